@@ -1,0 +1,37 @@
+// The console: standard output for all text, standard input for answers.
+// Programs write code page 437 text with their own line ends; the console shows
+// it the way this host expects: bytes 0x80..0xFF as the UTF-8 form of their
+// CP437 character, CR LF as a plain LF. A bare CR stays the byte 0x0D, so a
+// progress line can still be overwritten.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+class Console {
+ public:
+  Console(std::istream& in, std::ostream& out) : in_(in), out_(out) {}
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+  ~Console() { Flush(); }
+
+  void Write(std::string_view text);
+  void WriteLine(std::string_view text);
+  // Flushes pending output and reads one line: the bytes up to LF, without a
+  // CR right before it. False at the end of input (no more bytes at all).
+  bool ReadLine(std::string& line);
+  void Flush();
+
+ private:
+  std::istream& in_;
+  std::ostream& out_;
+  bool pendingCr_ = false;
+};
+
+// The UTF-8 form of a CP437 byte.
+std::string Cp437ToUtf8(unsigned char byte);
+
+}  // namespace qv

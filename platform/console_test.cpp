@@ -1,0 +1,78 @@
+#include "platform/console.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/process.h"
+#include "tests/support/test_support.h"
+
+namespace qv {
+namespace {
+
+std::string Shown(std::initializer_list<std::string_view> writes) {
+  std::istringstream in;
+  std::ostringstream out;
+  {
+    Console console(in, out);
+    for (auto text : writes) console.Write(text);
+  }
+  return out.str();
+}
+
+TEST(Console, ShowsCodePage437AsUtf8) {
+  EXPECT_EQ(Shown({"\xFE Using XMS."}), "\u25A0 Using XMS.");
+  EXPECT_EQ(Shown({"\xAE" "a" "\xAF"}), "\u00ABa\u00BB");
+  EXPECT_EQ(Shown({"\x80\xE1\xFF"}), "\u00C7\u00DF\u00A0");
+  EXPECT_EQ(Shown({"plain\ttext"}), "plain\ttext");
+}
+
+TEST(Console, CrLfIsALineEndAndABareCrStays) {
+  EXPECT_EQ(Shown({"a\r\nb\n"}), "a\nb\n");
+  EXPECT_EQ(Shown({"a\r", "\nb"}), "a\nb");
+  EXPECT_EQ(Shown({"\rQVFUSE: x"}), "\rQVFUSE: x");
+  EXPECT_EQ(Shown({"tail\r"}), "tail\r");
+}
+
+TEST(Console, ReadsLinesAndReportsTheEndOfInput) {
+  std::istringstream in("first\r\nsecond\n\nlast");
+  std::ostringstream out;
+  Console console(in, out);
+  std::string line;
+  ASSERT_TRUE(console.ReadLine(line));
+  EXPECT_EQ(line, "first");
+  ASSERT_TRUE(console.ReadLine(line));
+  EXPECT_EQ(line, "second");
+  ASSERT_TRUE(console.ReadLine(line));
+  EXPECT_EQ(line, "");
+  ASSERT_TRUE(console.ReadLine(line));
+  EXPECT_EQ(line, "last");
+  EXPECT_FALSE(console.ReadLine(line));
+  EXPECT_FALSE(console.ReadLine(line));
+}
+
+int AbstractCall(Host&) { HaltWithAbstractCall(); }
+int OutOfMemory(Host& host) {
+  host.heap.SetLimit(100);
+  host.heap.AllocateOrHalt(101);
+  return 0;
+}
+int HaltsWithSeven(Host& host) {
+  host.console.Write("before\r\n");
+  Halt(7);
+}
+
+TEST(RunProgram, EveryEndUnwindsToTheRunFunction) {
+  testing::InProcessHost abstract;
+  EXPECT_EQ(abstract.Run(AbstractCall), 255);
+  EXPECT_EQ(abstract.Output(), "Objects: Call to abstract method.\n");
+  testing::InProcessHost memory;
+  EXPECT_EQ(memory.Run(OutOfMemory), 203);
+  EXPECT_EQ(memory.Output(), "Runtime error 203: heap overflow.\n");
+  testing::InProcessHost halted;
+  EXPECT_EQ(halted.Run(HaltsWithSeven), 7);
+  EXPECT_EQ(halted.Output(), "before\n");
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,37 @@
+// The heap as the programs see it: blocks with a failure result and a query of
+// the largest free block. A limit (which tests can lower) stands in for the
+// memory a DOS program had, so the "memory is short" paths can be exercised.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qv {
+
+class Heap {
+ public:
+  static constexpr int64_t kDefaultLimit = 64 * 1024 * 1024;
+
+  Heap() = default;
+  Heap(const Heap&) = delete;
+  Heap& operator=(const Heap&) = delete;
+
+  // A block of `size` bytes (contents undefined), or null when the limit or
+  // the host's memory does not allow it.
+  void* Allocate(size_t size);
+  // A block of `size` bytes, or the run-time error 203 (the run ends).
+  void* AllocateOrHalt(size_t size);
+  // Releases a block that Allocate gave, with the size it was asked for.
+  void Free(void* block, size_t size);
+
+  // The largest block that Allocate would give now.
+  int64_t LargestFreeBlock() const { return limit_ - used_; }
+  int64_t Used() const { return used_; }
+  void SetLimit(int64_t bytes) { limit_ = bytes; }
+
+ private:
+  int64_t limit_ = kDefaultLimit;
+  int64_t used_ = 0;
+};
+
+}  // namespace qv

@@ -1,0 +1,246 @@
+#include "platform/posix_file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "platform/dos_error.h"
+
+namespace qv {
+namespace {
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+bool Exists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
+// The entry of `directory` that matches `component` ignoring case, first in
+// sorted order, or an empty text when there is none.
+std::string FindIgnoringCase(const std::string& directory, std::string_view component) {
+  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return {};
+  std::vector<std::string> matches;
+  while (dirent* entry = readdir(dir)) {
+    if (EqualIgnoringCase(entry->d_name, component)) matches.emplace_back(entry->d_name);
+  }
+  closedir(dir);
+  if (matches.empty()) return {};
+  return *std::min_element(matches.begin(), matches.end());
+}
+
+std::string ParentOf(const std::string& hostPath) {
+  size_t slash = hostPath.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return hostPath.substr(0, slash);
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+int OpenHost(const std::string& path, int flags, int& handle) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return DosErrorFromErrno(errno, path);
+  struct stat info;
+  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return kDosAccessDenied;
+  }
+  handle = fd;
+  return kDosOk;
+}
+
+}  // namespace
+
+std::string ResolveHostPath(std::string_view name) {
+  std::string path;
+  std::string result;
+  bool searching = true;
+  size_t start = 0;
+  if (!name.empty() && (name[0] == '\\' || name[0] == '/')) {
+    result = "/";
+    start = 1;
+  }
+  while (start <= name.size()) {
+    size_t end = name.find_first_of("\\/", start);
+    if (end == std::string_view::npos) end = name.size();
+    std::string_view component = name.substr(start, end - start);
+    bool last = end == name.size();
+    if (!component.empty()) {
+      std::string candidate = result + std::string(component);
+      if (searching && component != "." && component != ".." && !Exists(candidate)) {
+        std::string found = FindIgnoringCase(result, component);
+        if (found.empty()) {
+          searching = false;
+        } else {
+          candidate = result + found;
+        }
+      }
+      result = candidate;
+      if (!last) result += '/';
+    } else if (!last && !result.empty() && result.back() != '/') {
+      result += '/';
+    }
+    start = end + 1;
+  }
+  return result;
+}
+
+// Mapping of host errors to DOS codes. Besides the ones programs rely on:
+// ENOTDIR and ENAMETOOLONG are a bad path (3), EISDIR and ETXTBSY deny access
+// (5), EBADF is an invalid handle (6), ENOMEM is 8, EXDEV is 17, ESPIPE a seek
+// error (25), EIO a write fault (29), EEXIST 80, EINVAL an invalid parameter
+// (87); anything else is a general failure (31).
+int DosErrorFromErrno(int error, const std::string& hostPath) {
+  switch (error) {
+    case ENOENT:
+      return IsDirectory(ParentOf(hostPath)) ? kDosFileNotFound : kDosPathNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return kDosPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kDosTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+    case ENOTEMPTY:
+      return kDosAccessDenied;
+    case EBADF:
+      return kDosInvalidHandle;
+    case ENOMEM:
+      return kDosNotEnoughMemory;
+    case EXDEV:
+      return kDosNotSameDevice;
+    case ESPIPE:
+      return kDosSeekError;
+    case EIO:
+      return kDosWriteFault;
+    case EEXIST:
+      return kDosFileExists;
+    case EINVAL:
+      return kDosInvalidParameter;
+    default:
+      return kDosGeneralFailure;
+  }
+}
+
+int PosixFileSystem::Open(std::string_view name, OpenAccess access, Handle& handle) {
+  int flags = access == OpenAccess::kReadOnly    ? O_RDONLY
+              : access == OpenAccess::kWriteOnly ? O_WRONLY
+                                                 : O_RDWR;
+  return OpenHost(ResolveHostPath(name), flags, handle);
+}
+
+int PosixFileSystem::Create(std::string_view name, Handle& handle) {
+  return OpenHost(ResolveHostPath(name), O_RDWR | O_CREAT | O_TRUNC, handle);
+}
+
+int PosixFileSystem::Close(Handle handle) {
+  if (::close(handle) != 0 && errno != EINTR) return DosErrorFromErrno(errno, "");
+  return kDosOk;
+}
+
+int PosixFileSystem::Read(Handle handle, void* buffer, size_t count, size_t& done) {
+  done = 0;
+  auto* bytes = static_cast<uint8_t*>(buffer);
+  while (done < count) {
+    ssize_t n = ::read(handle, bytes + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno == EIO ? kDosReadFault : DosErrorFromErrno(errno, "");
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return kDosOk;
+}
+
+int PosixFileSystem::Write(Handle handle, const void* buffer, size_t count, size_t& done) {
+  done = 0;
+  if (count == 0) {
+    off_t position = lseek(handle, 0, SEEK_CUR);
+    if (position < 0 || ftruncate(handle, position) != 0) return DosErrorFromErrno(errno, "");
+    return kDosOk;
+  }
+  const auto* bytes = static_cast<const uint8_t*>(buffer);
+  while (done < count) {
+    ssize_t n = ::write(handle, bytes + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    // A full disk shows as a short count, as DOS reports it.
+    if (n < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) break;
+    if (n < 0) return DosErrorFromErrno(errno, "");
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return kDosOk;
+}
+
+int PosixFileSystem::Seek(Handle handle, int64_t offset, SeekOrigin origin, int64_t& position) {
+  int whence = origin == SeekOrigin::kStart ? SEEK_SET : origin == SeekOrigin::kCurrent ? SEEK_CUR : SEEK_END;
+  off_t result = lseek(handle, static_cast<off_t>(offset), whence);
+  if (result < 0) return DosErrorFromErrno(errno, "");
+  position = result;
+  return kDosOk;
+}
+
+int PosixFileSystem::Sync(Handle handle) {
+  if (fsync(handle) != 0) return DosErrorFromErrno(errno, "");
+  return kDosOk;
+}
+
+int PosixFileSystem::Delete(std::string_view name) {
+  std::string path = ResolveHostPath(name);
+  if (IsDirectory(path)) return kDosAccessDenied;
+  if (unlink(path.c_str()) != 0) return DosErrorFromErrno(errno, path);
+  return kDosOk;
+}
+
+int PosixFileSystem::GetAttributes(std::string_view name, uint16_t& attributes) {
+  std::string path = ResolveHostPath(name);
+  struct stat info;
+  if (path.empty() || stat(path.c_str(), &info) != 0) {
+    return path.empty() ? kDosFileNotFound : DosErrorFromErrno(errno, path);
+  }
+  attributes = S_ISDIR(info.st_mode) ? kAttrDirectory : kAttrArchive;
+  if (access(path.c_str(), W_OK) != 0) attributes |= kAttrReadOnly;
+  return kDosOk;
+}
+
+int PosixFileSystem::Rename(std::string_view from, std::string_view to) {
+  std::string source = ResolveHostPath(from);
+  std::string target = ResolveHostPath(to);
+  if (::rename(source.c_str(), target.c_str()) != 0) return DosErrorFromErrno(errno, source);
+  return kDosOk;
+}
+
+int PosixFileSystem::SyncDirectoryOf(std::string_view name) {
+  std::string directory = ParentOf(ResolveHostPath(name));
+  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return DosErrorFromErrno(errno, directory);
+  int result = fsync(fd) == 0 ? kDosOk : DosErrorFromErrno(errno, directory);
+  ::close(fd);
+  return result;
+}
+
+}  // namespace qv

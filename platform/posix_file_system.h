@@ -1,0 +1,37 @@
+// The file services over POSIX. DOS-form names are mapped to host paths the way
+// a DOS emulator does it: "\" is read as "/", and a path component that does
+// not exist with its exact spelling is looked up ignoring ASCII case (the first
+// match in sorted order wins), so GAME\PLAYER3.RST finds game/player3.rst.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace qv {
+
+class PosixFileSystem : public FileSystem {
+ public:
+  int Open(std::string_view name, OpenAccess access, Handle& handle) override;
+  int Create(std::string_view name, Handle& handle) override;
+  int Close(Handle handle) override;
+  int Read(Handle handle, void* buffer, size_t count, size_t& done) override;
+  int Write(Handle handle, const void* buffer, size_t count, size_t& done) override;
+  int Seek(Handle handle, int64_t offset, SeekOrigin origin, int64_t& position) override;
+  int Sync(Handle handle) override;
+  int Delete(std::string_view name) override;
+  int GetAttributes(std::string_view name, uint16_t& attributes) override;
+  int Rename(std::string_view from, std::string_view to) override;
+  int SyncDirectoryOf(std::string_view name) override;
+};
+
+// The host path that a DOS-form name denotes. Components found ignoring case
+// take the spelling on disk; the rest keep the spelling given.
+std::string ResolveHostPath(std::string_view name);
+
+// The DOS error code for a host errno after an operation on `hostPath`
+// (ENOENT gives 3 rather than 2 when a directory of the path is missing).
+int DosErrorFromErrno(int error, const std::string& hostPath);
+
+}  // namespace qv

@@ -1,0 +1,68 @@
+// What a program gets from the host for one run, and how a run ends. Each
+// program is a run function over a Host that returns its exit code; every way
+// of ending a run early (a fatal error, a run-time error) unwinds to
+// RunProgram, so a whole run can be driven in-process by tests.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/file_system.h"
+#include "platform/heap.h"
+#include "platform/xms_driver.h"
+
+namespace qv {
+
+// What a program remembers of the extended-memory driver after detecting it;
+// the version stays 0 until a driver has been found.
+struct XmsLink {
+  XmsDriver* driver = nullptr;
+  uint16_t version = 0;
+};
+
+struct Host {
+  FileSystem& files;
+  Heap& heap;
+  XmsDriver& xms;
+  Console& console;
+  std::vector<std::string> args;  // the parameters, argv[1] on
+  std::string programPath;        // the program file's own path name
+  XmsLink xmsLink;
+
+  // The raw command tail: the parameters joined by single spaces.
+  std::string CommandTail() const;
+  // The one rule of this host for classifying a parameter: one that begins
+  // with "/" and names an existing file or directory is a path, not an option
+  // group ("/home/me/game" is a directory, "/d/x" the options D and X).
+  bool IsPathParameter(std::string_view parameter) const;
+};
+
+using RunFunction = int (*)(Host& host);
+
+// Thrown to end a run; RunProgram writes the message (if any) and returns the
+// code. Programs call Halt rather than throwing it themselves.
+struct ProgramExit {
+  int code;
+  std::string message;
+};
+
+[[noreturn]] void Halt(int code, std::string message = {});
+
+inline constexpr int kRunTimeHeapOverflow = 203;
+inline constexpr int kRunTimeAbstractCall = 255;
+
+// Ends the run with a one-line run-time error report and the code as exit code.
+[[noreturn]] void HaltWithRunTimeError(int code);
+// Ends the run for a call of a stream operation its class does not provide.
+[[noreturn]] void HaltWithAbstractCall();
+
+// Runs `run` over `host` and returns the exit code, however the run ended.
+int RunProgram(Host& host, RunFunction run);
+
+// The executable's main: a host over this process (POSIX files, standard
+// input and output, the parameters, the program's real path), then RunProgram.
+int HostMain(int argc, char** argv, RunFunction run);
+
+}  // namespace qv

@@ -1,0 +1,68 @@
+#include "platform/xms_driver.h"
+
+#include <cstring>
+
+#include "platform/little_endian.h"
+
+namespace qv {
+
+void EncodeXmsMove(const XmsMove& move, uint8_t (&bytes)[kXmsMoveSize]) {
+  PutU32(bytes + 0, move.length);
+  PutU16(bytes + 4, move.sourceHandle);
+  PutU32(bytes + 6, move.sourceOffset);
+  PutU16(bytes + 10, move.destHandle);
+  PutU32(bytes + 12, move.destOffset);
+}
+
+XmsMove DecodeXmsMove(const uint8_t (&bytes)[kXmsMoveSize]) {
+  XmsMove move;
+  move.length = GetU32(bytes + 0);
+  move.sourceHandle = GetU16(bytes + 4);
+  move.sourceOffset = GetU32(bytes + 6);
+  move.destHandle = GetU16(bytes + 10);
+  move.destOffset = GetU32(bytes + 12);
+  return move;
+}
+
+uint16_t XmsDriver::Allocate(uint16_t kb) {
+  if (!installed_ || kb > FreeKb()) return 0;
+  for (int tries = 0; tries < 0xFFFF; ++tries) {
+    uint16_t handle = nextHandle_++;
+    if (nextHandle_ == 0) nextHandle_ = 1;
+    if (handle == 0 || blocks_.count(handle) != 0) continue;
+    blocks_[handle].assign(static_cast<size_t>(kb) * 1024, 0);
+    usedKb_ += kb;
+    return handle;
+  }
+  return 0;
+}
+
+bool XmsDriver::Free(uint16_t handle) {
+  auto block = blocks_.find(handle);
+  if (block == blocks_.end()) return false;
+  usedKb_ -= static_cast<uint32_t>(block->second.size() / 1024);
+  blocks_.erase(block);
+  return true;
+}
+
+uint8_t* XmsDriver::Address(uint16_t handle, uint32_t offset, uint32_t length) {
+  auto block = blocks_.find(handle);
+  if (block == blocks_.end()) return nullptr;
+  uint64_t end = static_cast<uint64_t>(offset) + length;
+  if (end > block->second.size()) return nullptr;
+  return block->second.data() + offset;
+}
+
+bool XmsDriver::Move(const XmsMove& move) {
+  if (!installed_ || (move.length & 1) != 0) return false;
+  const uint8_t* source =
+      move.sourceHandle == 0 ? static_cast<const uint8_t*>(move.sourceBuffer)
+                             : Address(move.sourceHandle, move.sourceOffset, move.length);
+  uint8_t* dest = move.destHandle == 0 ? static_cast<uint8_t*>(move.destBuffer)
+                                       : Address(move.destHandle, move.destOffset, move.length);
+  if (source == nullptr || dest == nullptr) return false;
+  if (move.length > 0) std::memmove(dest, source, move.length);
+  return true;
+}
+
+}  // namespace qv

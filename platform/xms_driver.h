@@ -1,0 +1,63 @@
+// An extended-memory driver emulated in host memory. It speaks the driver
+// functions the programs use (version, allocate, free, move) with their
+// failure results; tests can lower its total capacity or remove it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace qv {
+
+// The driver's move structure. The standard's fields are kept; on this host
+// the conventional-memory side of a move (handle 0) cannot be named by a
+// segment and offset, so it names a host buffer instead.
+struct XmsMove {
+  uint32_t length = 0;  // always even
+  uint16_t sourceHandle = 0;
+  uint32_t sourceOffset = 0;
+  uint16_t destHandle = 0;
+  uint32_t destOffset = 0;
+  const void* sourceBuffer = nullptr;  // used when sourceHandle is 0
+  void* destBuffer = nullptr;          // used when destHandle is 0
+};
+
+inline constexpr int kXmsMoveSize = 16;
+
+// The standard's 16-byte little-endian layout of a move structure.
+void EncodeXmsMove(const XmsMove& move, uint8_t (&bytes)[kXmsMoveSize]);
+XmsMove DecodeXmsMove(const uint8_t (&bytes)[kXmsMoveSize]);
+
+class XmsDriver {
+ public:
+  static constexpr uint32_t kDefaultCapacityKb = 256 * 1024;
+  static constexpr uint16_t kVersion = 0x0300;
+
+  bool Installed() const { return installed_; }
+  void SetInstalled(bool installed) { installed_ = installed; }
+  uint16_t Version() const { return kVersion; }
+
+  // Total extended memory; lowering it below what is allocated only stops
+  // further allocations.
+  void SetCapacityKb(uint32_t kb) { capacityKb_ = kb; }
+  uint32_t FreeKb() const { return capacityKb_ > usedKb_ ? capacityKb_ - usedKb_ : 0; }
+
+  // Function 09h: a new block's handle, or 0 on failure.
+  uint16_t Allocate(uint16_t kb);
+  // Function 0Ah: false for an unknown handle.
+  bool Free(uint16_t handle);
+  // Function 0Bh: false when the length is odd, a handle is unknown or a
+  // range lies outside its block; nothing is moved then.
+  bool Move(const XmsMove& move);
+
+ private:
+  uint8_t* Address(uint16_t handle, uint32_t offset, uint32_t length);
+
+  bool installed_ = true;
+  uint32_t capacityKb_ = kDefaultCapacityKb;
+  uint32_t usedKb_ = 0;
+  uint16_t nextHandle_ = 1;
+  std::map<uint16_t, std::vector<uint8_t>> blocks_;
+};
+
+}  // namespace qv

@@ -1,0 +1,85 @@
+// Shared helpers for tests: temporary directories, whole-file reads and writes,
+// byte comparison that names the first difference, running a built executable
+// on files, and an in-process host for driving a run function directly.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/process.h"
+#include "platform/posix_file_system.h"
+
+namespace qv::testing {
+
+// A fresh directory, removed with everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // path() + "/" + name
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::optional<std::string> ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+bool FileExistsOnDisk(const std::string& path);
+void MakeDirectory(const std::string& path);
+// The names in a directory, sorted.
+std::vector<std::string> ListDirectory(const std::string& path);
+
+// Success when both byte strings are equal; otherwise the first differing
+// offset and the bytes around it.
+::testing::AssertionResult SameBytes(const std::string& expected, const std::string& actual);
+
+struct RunResult {
+  int exitCode = -1;
+  std::string output;  // standard output, as bytes
+  std::string errors;  // standard error
+};
+
+// The path of a built program ("qvsplit" and so on).
+std::string ProgramPath(const std::string& program);
+
+// Runs a built executable in `directory` with `input` on standard input.
+RunResult RunExecutable(const std::string& executable, const std::vector<std::string>& args,
+                        const std::string& directory, const std::string& input = "");
+
+// A host over the real file system with in-memory console streams, for running
+// a program's run function in-process.
+class InProcessHost {
+ public:
+  explicit InProcessHost(std::vector<std::string> args = {}, const std::string& input = "");
+
+  int Run(RunFunction run) { return RunProgram(host, run); }
+  std::string Output() const { return out_.str(); }
+
+  PosixFileSystem files;
+  Heap heap;
+  XmsDriver xms;
+
+ private:
+  std::istringstream in_;
+  std::ostringstream out_;
+  Console console_;
+
+ public:
+  Host host;
+};
+
+// Byte-string building for fixtures.
+void AppendU16(std::string& bytes, uint16_t value);
+void AppendU32(std::string& bytes, uint32_t value);
+
+}  // namespace qv::testing
