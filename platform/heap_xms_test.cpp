@@ -37,14 +37,14 @@ TEST(XmsDriver, MovesEvenLengthsWithinBlocks) {
   XmsDriver xms;
   uint16_t block = xms.Allocate(1);
   const char data[] = "abcdef";
-  XmsMove in;
+  XmsMoveStruct in;
   in.length = 6;
   in.sourceBuffer = data;
   in.destHandle = block;
   in.destOffset = 1018;
   ASSERT_TRUE(xms.Move(in));
   char back[6] = {};
-  XmsMove out;
+  XmsMoveStruct out;
   out.length = 6;
   out.sourceHandle = block;
   out.sourceOffset = 1018;
@@ -59,8 +59,8 @@ TEST(XmsDriver, MovesEvenLengthsWithinBlocks) {
   EXPECT_EQ(xms.Allocate(1), 0);
 }
 
-TEST(XmsMove, EncodesTheStandardLayout) {
-  XmsMove move;
+TEST(XmsMoveStruct, EncodesTheStandardLayout) {
+  XmsMoveStruct move;
   move.length = 0x01020304;
   move.sourceHandle = 0x0506;
   move.sourceOffset = 0x0708090A;
@@ -70,7 +70,7 @@ TEST(XmsMove, EncodesTheStandardLayout) {
   EncodeXmsMove(move, bytes);
   const uint8_t expected[kXmsMoveSize] = {4, 3, 2, 1, 6, 5, 0xA, 9, 8, 7, 0xC, 0xB, 0x10, 0xF, 0xE, 0xD};
   EXPECT_EQ(std::memcmp(bytes, expected, kXmsMoveSize), 0);
-  XmsMove decoded = DecodeXmsMove(bytes);
+  XmsMoveStruct decoded = DecodeXmsMove(bytes);
   EXPECT_EQ(decoded.destOffset, move.destOffset);
   EXPECT_EQ(decoded.sourceHandle, move.sourceHandle);
 }

@@ -6,7 +6,7 @@
 
 namespace qv {
 
-void EncodeXmsMove(const XmsMove& move, uint8_t (&bytes)[kXmsMoveSize]) {
+void EncodeXmsMove(const XmsMoveStruct& move, uint8_t (&bytes)[kXmsMoveSize]) {
   PutU32(bytes + 0, move.length);
   PutU16(bytes + 4, move.sourceHandle);
   PutU32(bytes + 6, move.sourceOffset);
@@ -14,8 +14,8 @@ void EncodeXmsMove(const XmsMove& move, uint8_t (&bytes)[kXmsMoveSize]) {
   PutU32(bytes + 12, move.destOffset);
 }
 
-XmsMove DecodeXmsMove(const uint8_t (&bytes)[kXmsMoveSize]) {
-  XmsMove move;
+XmsMoveStruct DecodeXmsMove(const uint8_t (&bytes)[kXmsMoveSize]) {
+  XmsMoveStruct move;
   move.length = GetU32(bytes + 0);
   move.sourceHandle = GetU16(bytes + 4);
   move.sourceOffset = GetU32(bytes + 6);
@@ -53,7 +53,7 @@ uint8_t* XmsDriver::Address(uint16_t handle, uint32_t offset, uint32_t length) {
   return block->second.data() + offset;
 }
 
-bool XmsDriver::Move(const XmsMove& move) {
+bool XmsDriver::Move(const XmsMoveStruct& move) {
   if (!installed_ || (move.length & 1) != 0) return false;
   const uint8_t* source =
       move.sourceHandle == 0 ? static_cast<const uint8_t*>(move.sourceBuffer)

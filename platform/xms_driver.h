@@ -12,7 +12,7 @@ namespace qv {
 // The driver's move structure. The standard's fields are kept; on this host
 // the conventional-memory side of a move (handle 0) cannot be named by a
 // segment and offset, so it names a host buffer instead.
-struct XmsMove {
+struct XmsMoveStruct {
   uint32_t length = 0;  // always even
   uint16_t sourceHandle = 0;
   uint32_t sourceOffset = 0;
@@ -25,8 +25,8 @@ struct XmsMove {
 inline constexpr int kXmsMoveSize = 16;
 
 // The standard's 16-byte little-endian layout of a move structure.
-void EncodeXmsMove(const XmsMove& move, uint8_t (&bytes)[kXmsMoveSize]);
-XmsMove DecodeXmsMove(const uint8_t (&bytes)[kXmsMoveSize]);
+void EncodeXmsMove(const XmsMoveStruct& move, uint8_t (&bytes)[kXmsMoveSize]);
+XmsMoveStruct DecodeXmsMove(const uint8_t (&bytes)[kXmsMoveSize]);
 
 class XmsDriver {
  public:
@@ -48,7 +48,7 @@ class XmsDriver {
   bool Free(uint16_t handle);
   // Function 0Bh: false when the length is odd, a handle is unknown or a
   // range lies outside its block; nothing is moved then.
-  bool Move(const XmsMove& move);
+  bool Move(const XmsMoveStruct& move);
 
  private:
   uint8_t* Address(uint16_t handle, uint32_t offset, uint32_t length);

@@ -1,0 +1,104 @@
+#include "common/strings.h"
+
+#include <cstring>
+
+#include "platform/dos_error.h"
+
+namespace qv {
+namespace {
+
+constexpr size_t kJoinNameLength = 15;
+constexpr size_t kShortPathLength = 79;
+constexpr size_t kFileExistsNameLength = 80;
+
+}  // namespace
+
+void AppendChar(Text& text, char c) { text.Append(std::string_view(&c, 1)); }
+
+bool IsPathSeparator(char c) { return c == ':' || c == '\\' || c == '/'; }
+
+void JoinPath(Text& directory, const Text& name) {
+  if (!directory.empty() && !IsPathSeparator(directory.back())) AppendChar(directory, '\\');
+  directory.Append(name.view().substr(0, kJoinNameLength));
+}
+
+void ReplaceFileName(Text& path, const Text& name) {
+  size_t keep = path.length();
+  while (keep > 0 && !IsPathSeparator(path[keep - 1])) --keep;
+  path.Cut(keep);
+  path.Append(name.view().substr(0, kShortPathLength), kShortPathLength);
+}
+
+bool FileExists(FileSystem& files, const Text& name) {
+  uint16_t attributes = 0;
+  std::string_view looked_up = name.view().substr(0, kFileExistsNameLength);
+  // A NUL ends the name as DOS sees it.
+  looked_up = looked_up.substr(0, looked_up.find('\0'));
+  if (files.GetAttributes(looked_up, attributes) != kDosOk) return false;
+  return (attributes & (kAttrDirectory | kAttrVolumeLabel)) == 0;
+}
+
+void TrimSpaces(Text& text) {
+  size_t end = text.length();
+  while (end > 0 && text[end - 1] == ' ') --end;
+  text.Cut(end);
+  size_t start = 0;
+  while (start < text.length() && text[start] == ' ') ++start;
+  text.DropFront(start);
+}
+
+Text Trimmed(const Text& text) {
+  Text copy = text;
+  TrimSpaces(copy);
+  return copy;
+}
+
+bool IsBlank(char c) { return c == '\0' || c == '\t' || c == ' '; }
+
+void Trim(Text& text, uint16_t sides) {
+  if ((sides & kTrimStart) != 0) {
+    size_t start = 0;
+    while (start < text.length() && IsBlank(text[start])) ++start;
+    text.DropFront(start);
+  }
+  if ((sides & kTrimEnd) != 0) {
+    size_t end = text.length();
+    while (end > 0 && IsBlank(text[end - 1])) --end;
+    text.Cut(end);
+  }
+}
+
+Text UpperCase(const Text& text) {
+  Text upper = text;
+  for (size_t i = 0; i < upper.length(); ++i) {
+    if (upper[i] >= 'a' && upper[i] <= 'z') upper[i] = static_cast<char>(upper[i] - 'a' + 'A');
+  }
+  return upper;
+}
+
+HeapText NewString(Heap& heap, const Text& text) {
+  if (text.empty()) return nullptr;
+  auto* block = static_cast<HeapText>(AllocateZeroed(heap, static_cast<uint16_t>(text.length() + 1)));
+  if (block == nullptr) return nullptr;
+  block[0] = static_cast<uint8_t>(text.length());
+  std::memcpy(block + 1, text.data(), text.length());
+  return block;
+}
+
+void DisposeString(Heap& heap, HeapText text) {
+  if (text != nullptr) heap.Free(text, static_cast<size_t>(text[0]) + 1);
+}
+
+Text TextOf(HeapText text) {
+  if (text == nullptr) return {};
+  return Text(std::string_view(reinterpret_cast<const char*>(text + 1), text[0]));
+}
+
+void* AllocateZeroed(Heap& heap, uint16_t size) {
+  if (heap.LargestFreeBlock() < size) return nullptr;
+  void* block = heap.Allocate(size);
+  if (block != nullptr) std::memset(block, 0, size);
+  return block;
+}
+
+}  // namespace qv
