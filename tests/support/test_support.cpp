@@ -147,8 +147,11 @@ RunResult RunExecutable(const std::string& executable, const std::vector<std::st
   return result;
 }
 
-InProcessHost::InProcessHost(std::vector<std::string> args, const std::string& input)
-    : in_(input), console_(in_, out_), host{files, heap, xms, console_, std::move(args), "", {}} {}
+InProcessHost::InProcessHost(std::vector<std::string> args, const std::string& input,
+                             FileSystem* otherFiles)
+    : in_(input),
+      console_(in_, out_),
+      host{otherFiles != nullptr ? *otherFiles : files, heap, xms, console_, std::move(args), "", {}} {}
 
 void AppendU16(std::string& bytes, uint16_t value) {
   bytes += static_cast<char>(value & 0xFF);

@@ -56,11 +56,13 @@ std::string ProgramPath(const std::string& program);
 RunResult RunExecutable(const std::string& executable, const std::vector<std::string>& args,
                         const std::string& directory, const std::string& input = "");
 
-// A host over the real file system with in-memory console streams, for running
-// a program's run function in-process.
+// A host over the real file system (or `files`, such as a FaultyFileSystem)
+// with in-memory console streams, for running a program's run function
+// in-process.
 class InProcessHost {
  public:
-  explicit InProcessHost(std::vector<std::string> args = {}, const std::string& input = "");
+  explicit InProcessHost(std::vector<std::string> args = {}, const std::string& input = "",
+                         FileSystem* files = nullptr);
 
   int Run(RunFunction run) { return RunProgram(host, run); }
   std::string Output() const { return out_.str(); }

@@ -1,0 +1,54 @@
+// A file system that fails chosen operations on purpose, for tests of what a
+// program leaves behind when a disk fills up or a write fails. It forwards
+// everything to another file system and counts the operations that change the
+// disk (create, write, close, rename, delete, sync); the k-th of them fails,
+// once or from then on.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/file_system.h"
+
+namespace qv {
+
+class FaultyFileSystem : public FileSystem {
+ public:
+  enum class Mode { kOnce, kFromThenOn };
+
+  explicit FaultyFileSystem(FileSystem& inner) : inner_(inner) {}
+
+  // Fails the k-th counted operation (1 is the first); 0 fails nothing.
+  void FailAt(uint64_t k, Mode mode) {
+    failAt_ = k;
+    mode_ = mode;
+  }
+  // The counted operations so far, failed ones included.
+  uint64_t Operations() const { return operations_; }
+  uint64_t Failures() const { return failures_; }
+
+  int Open(std::string_view name, OpenAccess access, Handle& handle) override;
+  int Create(std::string_view name, Handle& handle) override;
+  int Close(Handle handle) override;
+  int Read(Handle handle, void* buffer, size_t count, size_t& done) override;
+  // A failed write behaves like a full disk: nothing is written and the
+  // short count is the only sign, as DOS reports it.
+  int Write(Handle handle, const void* buffer, size_t count, size_t& done) override;
+  int Seek(Handle handle, int64_t offset, SeekOrigin origin, int64_t& position) override;
+  int Sync(Handle handle) override;
+  int Delete(std::string_view name) override;
+  int GetAttributes(std::string_view name, uint16_t& attributes) override;
+  int Rename(std::string_view from, std::string_view to) override;
+  int SyncDirectoryOf(std::string_view name) override;
+
+ private:
+  // Counts one operation; true when it is to fail.
+  bool Fails();
+
+  FileSystem& inner_;
+  uint64_t failAt_ = 0;
+  Mode mode_ = Mode::kOnce;
+  uint64_t operations_ = 0;
+  uint64_t failures_ = 0;
+};
+
+}  // namespace qv

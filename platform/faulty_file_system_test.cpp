@@ -1,0 +1,52 @@
+#include "platform/faulty_file_system.h"
+
+#include "platform/dos_error.h"
+#include "tests/support/test_support.h"
+
+namespace qv {
+namespace {
+
+// Every k in turn: the state file is either old or new, never partial, and no
+// temporary file is left.
+TEST(FaultyFileSystem, ReplaceFileLeavesOldOrNewContentWhateverFails) {
+  for (auto mode : {FaultyFileSystem::Mode::kOnce, FaultyFileSystem::Mode::kFromThenOn}) {
+    for (uint64_t k = 1;; ++k) {
+      testing::TempDir dir;
+      testing::WriteFile(dir / "INIT.TMP", "old");
+      PosixFileSystem posix;
+      FaultyFileSystem files(posix);
+      files.FailAt(k, mode);
+      int result = ReplaceFile(files, dir / "INIT.TMP", "new!", 4);
+      std::string content = *testing::ReadFile(dir / "INIT.TMP");
+      EXPECT_TRUE(content == "old" || content == "new!") << "k=" << k;
+      if (result == kDosOk) {
+        EXPECT_EQ(content, "new!") << "k=" << k;
+      }
+      if (mode == FaultyFileSystem::Mode::kOnce) {
+        EXPECT_EQ(testing::ListDirectory(dir.path()), std::vector<std::string>{"INIT.TMP"})
+            << "k=" << k;
+      }
+      if (files.Failures() == 0) break;
+    }
+  }
+}
+
+TEST(FaultyFileSystem, AFailedWriteLooksLikeAFullDisk) {
+  testing::TempDir dir;
+  PosixFileSystem posix;
+  FaultyFileSystem files(posix);
+  files.FailAt(2, FaultyFileSystem::Mode::kOnce);
+  FileSystem::Handle handle;
+  ASSERT_EQ(files.Create(dir / "f", handle), kDosOk);
+  size_t done = 99;
+  EXPECT_EQ(files.Write(handle, "abc", 3, done), kDosOk);
+  EXPECT_EQ(done, 0u);
+  EXPECT_EQ(files.Write(handle, "abc", 3, done), kDosOk);
+  EXPECT_EQ(done, 3u);
+  EXPECT_EQ(files.Close(handle), kDosOk);
+  EXPECT_EQ(files.Operations(), 4u);
+  EXPECT_EQ(*testing::ReadFile(dir / "f"), "abc");
+}
+
+}  // namespace
+}  // namespace qv
