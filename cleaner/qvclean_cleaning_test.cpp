@@ -1,6 +1,7 @@
 // The clean-up runs of qvclean: named players with players left in INIT.TMP,
 // all players after the confirmation, option L, the verbose lines, player 11's
 // names, lower-case files and a failing INIT.TMP write.
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -262,14 +263,15 @@ TEST(QvcleanLowerCase, NamesMatchFilesIgnoringCaseAndTheRecordKeepsItsSpelling) 
   auto before = fx::Snapshot(game);
   auto result = RunClean(dir.path(), {"GAME", "3", "/x"});
   std::string expected = kBanner;
-  for (const char* name : {"BDATA3.DAT",  "BDATA3.DIS",  "GEN3.DAT",    "MDATA3.DAT",
-                           "PDATA3.DAT",  "PDATA3.DIS",  "SHIP3.DAT",   "SHIP3.DIS",
-                           "SHIPXY3.DAT", "TARGET3.DAT", "TARGET3.EXT", "VCR3.DAT",
-                           "MESS3.DAT",   "KORE3.DAT",   "SKORE3.DAT",  "Player 3 files deleted.",
-                           "TEMP.PLN",    "TEMP.BMP",    "TEMP.DAT",    "PATH.DAT",
-                           "TEMPLOCK.DAT"}) {
-    expected += (name[0] == 'P' && name[1] == 'l' ? "" : " - ") + std::string(name) + "\n";
+  // In the cleaner's order and spelling, whatever the spelling on disk.
+  const auto unpacked = fx::UnpackedFileNames(3);
+  for (const std::string& name : fx::PlayerFileNames(3)) {
+    if (std::find(unpacked.begin(), unpacked.end(), name) != unpacked.end()) {
+      expected += " - " + name + "\n";
+    }
   }
+  expected += "Player 3 files deleted.\n";
+  for (const std::string& name : fx::WorkFileNames()) expected += " - " + name + "\n";
   expected += "1 player's files remain.\n";
   EXPECT_TRUE(SameBytes(expected, result.output));
   auto left = Without(before, LowerCase(Joined({fx::UnpackedFileNames(3), fx::WorkFileNames()})));

@@ -2,6 +2,8 @@
 // directory and the texts every run begins with.
 #pragma once
 
+#include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
