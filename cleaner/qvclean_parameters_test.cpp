@@ -35,6 +35,20 @@ void WriteGame(const std::string& directory) {
   fx::WriteFileBytes(directory, "INIT.TMP", fx::InitTmpFor({3, 5}));
 }
 
+// Runs qvclean in the game of WriteGame and expects `output` after the banner,
+// exit code 0 and every file as it was.
+void ExpectNothingTouched(const std::vector<std::string>& args, const std::string& input,
+                          const std::string& output) {
+  SCOPED_TRACE(::testing::PrintToString(args));
+  TempDir dir;
+  WriteGame(dir.path());
+  auto before = fx::Snapshot(dir.path());
+  auto result = RunClean(dir.path(), args, input);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_TRUE(SameBytes(kBanner + output, result.output));
+  EXPECT_EQ(fx::Snapshot(dir.path()), before);
+}
+
 struct StoppingCase {
   std::vector<std::string> args;
   std::string output;  // after the banner
@@ -62,16 +76,8 @@ TEST(QvcleanParameters, UsageAndInvalidParametersEndTheRunBeforeAnyFileIsTouched
       {{""}, kInvalid},  // would otherwise name the root directory
       {{"3", ""}, kInvalid},
   };
-  for (const StoppingCase& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.args));
-    TempDir dir;
-    WriteGame(dir.path());
-    auto before = fx::Snapshot(dir.path());
-    auto result = RunClean(dir.path(), c.args, "y\n");
-    EXPECT_EQ(result.exitCode, 0);
-    EXPECT_TRUE(SameBytes(kBanner + c.output, result.output));
-    EXPECT_EQ(fx::Snapshot(dir.path()), before);
-  }
+  // A yes is at hand in case the confirmation were wrongly reached.
+  for (const StoppingCase& c : cases) ExpectNothingTouched(c.args, "y\n", c.output);
 }
 
 // Runs the same clean-up of player 3 with each set of options and expects the
@@ -120,15 +126,7 @@ TEST(QvcleanParameters, ConfirmationNamesTheGameDirectoryWithItsSeparator) {
       {{"a:b"}, "A:B\\"},
   };
   for (const PromptCase& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.args));
-    TempDir dir;
-    WriteGame(dir.path());
-    auto before = fx::Snapshot(dir.path());
-    auto result = RunClean(dir.path(), c.args, "n\n");
-    EXPECT_EQ(result.exitCode, 0);
-    EXPECT_TRUE(
-        SameBytes(kBanner + "Kill all game files in " + c.shown + " (y/n)?: ", result.output));
-    EXPECT_EQ(fx::Snapshot(dir.path()), before);
+    ExpectNothingTouched(c.args, "n\n", "Kill all game files in " + c.shown + " (y/n)?: ");
   }
 }
 
