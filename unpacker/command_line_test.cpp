@@ -96,7 +96,8 @@ TEST(CommandLine, NamedPlayersWithoutAResultFileAreReported) {
   Game game;
   game.PutResult(5, fixture::SampleResult());
   RunResult run = game.Run({"5", "2"});
-  EXPECT_TRUE(run.output.starts_with(kBanner + "Can't open PLAYER2.RST.\n\nUnpacking PLAYER5.RST:\n"))
+  EXPECT_TRUE(
+      run.output.starts_with(kBanner + "Can't open PLAYER2.RST.\n\nUnpacking PLAYER5.RST:\n"))
       << run.output;
   EXPECT_TRUE(run.output.ends_with("Erasing PLAYER5.RST\n\n1 RST file unpacked.\n")) << run.output;
 }

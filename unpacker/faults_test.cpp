@@ -2,7 +2,6 @@
 // be written keeps the result file, the state files are replaced whole, memory
 // shortage ends with its message, and no damaged result file crashes the run.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <map>
@@ -99,12 +98,14 @@ TEST(Faults, ADataFileThatCannotBeCreatedKeepsTheResultFile) {
     if (inDirectory) MakeDirectory(game.dir / "game");
     WriteFile(game.dir / (prefix + "PLAYER3.RST"), fixture::Build(fixture::SampleResult()).bytes);
     MakeDirectory(game.dir / (prefix + "pdata3.dis"));
-    RunResult run = game.Run(inDirectory ? std::vector<std::string>{"game"}
-                                         : std::vector<std::string>{});
+    RunResult run =
+        game.Run(inDirectory ? std::vector<std::string>{"game"} : std::vector<std::string>{});
     EXPECT_EQ(run.exitCode, 0);
     std::string name = inDirectory ? "GAME\\PDATA3.DIS" : "PDATA3.DIS";
-    EXPECT_TRUE(SameBytes(kBanner + "Unpacking PLAYER3.RST:\n   3 ships\n   5 planets\n"
-                                    "FATAL: Can't write " + name + ".\n",
+    EXPECT_TRUE(SameBytes(kBanner +
+                              "Unpacking PLAYER3.RST:\n   3 ships\n   5 planets\n"
+                              "FATAL: Can't write " +
+                              name + ".\n",
                           run.output));
     EXPECT_TRUE(FileExistsOnDisk(game.dir / (prefix + "PLAYER3.RST")));
     EXPECT_FALSE(FileExistsOnDisk(game.dir / (prefix + "BDATA3.DAT")));
@@ -153,8 +154,8 @@ TEST(Faults, AShortWriteOrAFailedSyncIsCaughtInProcess) {
     EXPECT_EQ(run.exitCode, 0);
     std::string directory = dir.path();
     for (char& ch : directory) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    EXPECT_TRUE(run.output.ends_with("FATAL: Can't write " + directory + "\\" + c.unwritten +
-                                     ".\n"))
+    EXPECT_TRUE(
+        run.output.ends_with("FATAL: Can't write " + directory + "\\" + c.unwritten + ".\n"))
         << run.output;
     EXPECT_TRUE(FileExistsOnDisk(dir / "PLAYER2.RST"));
   }
@@ -165,7 +166,8 @@ TEST(Faults, StateFilesAreReplacedWholeOrNotAtAll) {
     std::vector<std::string> args;
     std::string blocked;  // its temporary name is taken by a directory
   };
-  for (const Case& c : {Case{{}, "CONTROL.DAT"}, Case{{}, "INIT.TMP"}, Case{{"/w"}, "CONTRL1.DAT"}}) {
+  for (const Case& c :
+       {Case{{}, "CONTROL.DAT"}, Case{{}, "INIT.TMP"}, Case{{"/w"}, "CONTRL1.DAT"}}) {
     Game game;
     game.PutResult(1, fixture::SampleResult());
     game.Put(c.blocked, "old");
@@ -206,11 +208,15 @@ TEST(Faults, ShortMemoryEndsWithItsMessage) {
   manyTargets.targetSignature = "1120";
   manyTargets.additionalTargets.assign(300, fixture::Target(1));
   const Case cases[] = {
-      {fixture::SampleResult(), 300, {},
+      {fixture::SampleResult(),
+       300,
+       {},
        "FATAL: Out of memory. You should run QVCLEAN as soon as possible to avoid errors.\n"},
       {manyMessages, 10000, {}, "FATAL: Not enough memory to load message index.\n"},
       {longMessage, 8500, {}, "FATAL: Not enough memory to load message data.\n"},
-      {manyTargets, 9000, {"/t"},
+      {manyTargets,
+       9000,
+       {"/t"},
        "ERROR: Not enough memory to load additional targets\n\n1 RST file unpacked.\n"},
   };
   for (const Case& c : cases) {
@@ -236,7 +242,8 @@ TEST(Faults, DamagedResultFilesNeverCrash) {
   contents.targets.assign(52, fixture::Target(2));
   std::string bytes = fixture::Build(contents).bytes;
   std::vector<std::string> damaged;
-  for (size_t size = 0; size < bytes.size(); size += 97) damaged.push_back(fixture::Truncated(bytes, size));
+  for (size_t size = 0; size < bytes.size(); size += 97)
+    damaged.push_back(fixture::Truncated(bytes, size));
   std::mt19937 random(12345);
   for (int i = 0; i < 150; ++i) {
     std::string copy = bytes;

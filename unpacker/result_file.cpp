@@ -22,8 +22,8 @@ bool ReadHeader(ResultFile& file) {
   }
   uint8_t winplan[kWinplanHeaderSize];
   size_t got = file.reader.ReadSome(winplan, sizeof winplan);
-  file.winplan = got == sizeof winplan &&
-                 std::memcmp(winplan, kWinplanSignature, kWinplanSignatureSize) == 0;
+  file.winplan =
+      got == sizeof winplan && std::memcmp(winplan, kWinplanSignature, kWinplanSignatureSize) == 0;
   if (file.winplan) {
     uint8_t tens = winplan[kSubVersionOffset], units = winplan[kSubVersionOffset + 1];
     bool number = tens >= '0' && tens <= '9' && units >= '0' && units <= '9';

@@ -17,9 +17,9 @@ inline constexpr size_t kSectionPointerCount = 8;
 inline constexpr size_t kSectionPointersSize = 4 * kSectionPointerCount;
 inline constexpr size_t kWinplanHeaderOffset = 32;
 inline constexpr size_t kWinplanHeaderSize = 12;
-inline constexpr size_t kSubVersionOffset = 6;       // within the Winplan header
-inline constexpr size_t kWinplanPointerOffset = 8;   // within the Winplan header
-inline constexpr int64_t kUfoPointerOffset = 48;     // in the file
+inline constexpr size_t kSubVersionOffset = 6;      // within the Winplan header
+inline constexpr size_t kWinplanPointerOffset = 8;  // within the Winplan header
+inline constexpr int64_t kUfoPointerOffset = 48;    // in the file
 
 enum SectionPointer {
   kShipsPointer = 1,

@@ -6,8 +6,8 @@ namespace qv {
 
 void ResultReader::SeekTo(int64_t offset) {
   int64_t position = 0;
-  seekFailed_ = offset < 0 ||
-                run_.host.files.Seek(handle_, offset, SeekOrigin::kStart, position) != kDosOk;
+  seekFailed_ =
+      offset < 0 || run_.host.files.Seek(handle_, offset, SeekOrigin::kStart, position) != kDosOk;
 }
 
 bool ResultReader::ReadExactly(void* buffer, size_t count) {

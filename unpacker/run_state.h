@@ -16,12 +16,12 @@ inline constexpr int kFirstPlayer = 1;
 inline constexpr int kLastPlayer = 11;
 
 struct Settings {
-  bool eraseResultFiles = true;  // option D clears it
-  bool extendedStatus = false;   // option X
-  bool winplanFiles = false;     // option W
-  bool targetExtFiles = false;   // option T
-  bool ignoreChecksums = false;  // option F
-  bool skipWinplan = false;      // option A
+  bool eraseResultFiles = true;                 // option D clears it
+  bool extendedStatus = false;                  // option X
+  bool winplanFiles = false;                    // option W
+  bool targetExtFiles = false;                  // option T
+  bool ignoreChecksums = false;                 // option F
+  bool skipWinplan = false;                     // option A
   std::array<bool, kLastPlayer + 1> players{};  // indexed by player number
   bool playersGiven = false;
   std::string directory;  // empty, or ending in ":", "\" or "/"

@@ -49,7 +49,8 @@ TEST(Run, UnpacksAWholeLowerCaseGameDirectoryThenFindsNothing) {
     EXPECT_FALSE(FileExistsOnDisk(game.dir / ("game/player" + n + ".rst")));
     std::string ships = player == 3 ? "game/ship3.dat" : "game/SHIP" + n + ".DAT";
     EXPECT_TRUE(SameBytes(fixture::RecordFile(contents.ships, fixture::DatSignature(contents)),
-                          ReadFile(game.dir / ships).value_or(""))) << player;
+                          ReadFile(game.dir / ships).value_or("")))
+        << player;
     EXPECT_TRUE(SameBytes(fixture::ExpectedGenFile(contents),
                           ReadFile(game.dir / ("game/GEN" + n + ".DAT")).value_or("")));
     EXPECT_EQ(FileExistsOnDisk(game.dir / ("game/KORE" + n + ".DAT")), player % 2 == 0);
@@ -150,8 +151,9 @@ TEST(Run, AFaultyResultFileLeavesTheStateFilesAsTheyWere) {
   game.Put("PLAYER3.RST", fixture::Truncated(fixture::Build(fixture::SampleResult()).bytes, 400));
   RunResult run = game.Run({});
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_TRUE(run.output.ends_with("Erasing PLAYER2.RST\n\nUnpacking PLAYER3.RST:\n"
-                                   "FATAL: Error in RST file.\n"))
+  EXPECT_TRUE(
+      run.output.ends_with("Erasing PLAYER2.RST\n\nUnpacking PLAYER3.RST:\n"
+                           "FATAL: Error in RST file.\n"))
       << run.output;
   EXPECT_FALSE(game.Has("PLAYER2.RST"));
   EXPECT_TRUE(game.Has("GEN2.DAT"));

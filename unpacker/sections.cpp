@@ -22,26 +22,25 @@ constexpr int kSecondRangeShift = 1500;
 struct Section {
   SectionPointer pointer;
   const char* base;
-  const char* item;         // null for the ship positions, which have no count
+  const char* item;  // null for the ship positions, which have no count
   uint32_t recordSize;
-  bool countAlways;         // otherwise only with option X
-  bool checksummed;         // has a .DIS twin, a GEN checksum and control entries
-  size_t genChecksumOffset; // in the GEN block
-  size_t genFileSumOffset;  // in GENn.DAT
+  bool countAlways;          // otherwise only with option X
+  bool checksummed;          // has a .DIS twin, a GEN checksum and control entries
+  size_t genChecksumOffset;  // in the GEN block
+  size_t genFileSumOffset;   // in GENn.DAT
   int controlBase;
-  size_t keyOffset;         // of the control key word in a record
+  size_t keyOffset;  // of the control key word in a record
 };
 
 constexpr Section kShips{kShipsPointer, "SHIP", "ship", 107, true, true, 128, 129, 0, 0};
 constexpr Section kPlanets{kPlanetsPointer, "PDATA", "planet", 85, true, true, 132, 133, 500, 2};
-constexpr Section kStarbases{kStarbasesPointer, "BDATA", "starbase", 156, true, true,
-                             136, 137, 1000, 0};
-constexpr Section kTargets{kTargetsPointer, "TARGET", "contact", kTargetRecordSize, false, false,
-                           0, 0, 0, 0};
-constexpr Section kShipPositions{kShipPositionsPointer, "SHIPXY", nullptr, 0, false, false,
-                                 0, 0, 0, 0};
-constexpr Section kCombat{kCombatPointer, "VCR", "combat recording", 100, false, false,
-                          0, 0, 0, 0};
+constexpr Section kStarbases{
+    kStarbasesPointer, "BDATA", "starbase", 156, true, true, 136, 137, 1000, 0};
+constexpr Section kTargets{
+    kTargetsPointer, "TARGET", "contact", kTargetRecordSize, false, false, 0, 0, 0, 0};
+constexpr Section kShipPositions{
+    kShipPositionsPointer, "SHIPXY", nullptr, 0, false, false, 0, 0, 0, 0};
+constexpr Section kCombat{kCombatPointer, "VCR", "combat recording", 100, false, false, 0, 0, 0, 0};
 
 void WriteDataFile(ResultFile& file, std::string_view extension, const Section& section,
                    const uint16_t* count, const uint8_t* records, size_t size,
@@ -108,8 +107,7 @@ void WriteTargets(ResultFile& file, const Section& section, uint16_t count,
   if (file.run.settings.targetExtFiles && count > kTargetsInDatFile) {
     uint16_t rest = count - kTargetsInDatFile;
     const uint8_t* beyond = records + size_t{kTargetsInDatFile} * kTargetRecordSize;
-    WriteDataFile(file, ".EXT", section, &rest, beyond, size_t{rest} * kTargetRecordSize,
-                  file.dat);
+    WriteDataFile(file, ".EXT", section, &rest, beyond, size_t{rest} * kTargetRecordSize, file.dat);
     count = kTargetsInDatFile;
   }
   WriteDataFile(file, ".DAT", section, &count, records, size_t{count} * kTargetRecordSize,

@@ -22,15 +22,14 @@ TEST(Sections, WriteEveryDataFileByteForByte) {
   game.PutResult(3, contents);
   RunResult run = game.Run({});
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_TRUE(SameBytes(kBanner +
-                            "Unpacking PLAYER3.RST:\n"
-                            "   3 ships\n"
-                            "   5 planets\n"
-                            "   1 starbase\n"
-                            "   2 messages\n"
-                            "Erasing PLAYER3.RST\n"
-                            "\n"
-                            "1 RST file unpacked.\n",
+  EXPECT_TRUE(SameBytes(kBanner + "Unpacking PLAYER3.RST:\n"
+                                  "   3 ships\n"
+                                  "   5 planets\n"
+                                  "   1 starbase\n"
+                                  "   2 messages\n"
+                                  "Erasing PLAYER3.RST\n"
+                                  "\n"
+                                  "1 RST file unpacked.\n",
                         run.output));
   auto dat = DatSignature(contents);
   auto dis = contents.disSignature;
@@ -42,16 +41,15 @@ TEST(Sections, WriteEveryDataFileByteForByte) {
   EXPECT_TRUE(SameBytes(RecordFile(contents.starbases, dis), game.Get("BDATA3.DIS")));
   EXPECT_TRUE(SameBytes(RecordFile(contents.targets, dat), game.Get("TARGET3.DAT")));
   EXPECT_TRUE(SameBytes(RecordFile(contents.combats, dat), game.Get("VCR3.DAT")));
-  EXPECT_TRUE(SameBytes(contents.shipPositions + fixture::SignatureBytes(dat),
-                        game.Get("SHIPXY3.DAT")));
+  EXPECT_TRUE(
+      SameBytes(contents.shipPositions + fixture::SignatureBytes(dat), game.Get("SHIPXY3.DAT")));
   EXPECT_TRUE(SameBytes(fixture::ExpectedGenFile(contents), game.Get("GEN3.DAT")));
   EXPECT_TRUE(SameBytes(fixture::ExpectedMdata(contents.messages), game.Get("MDATA3.DAT")));
   EXPECT_TRUE(SameBytes(std::string(2, '\0'), game.Get("MESS3.DAT")));
-  EXPECT_EQ(game.Names(),
-            (std::vector<std::string>{"BDATA3.DAT", "BDATA3.DIS", "CONTROL.DAT", "GEN3.DAT",
-                                      "INIT.TMP", "MDATA3.DAT", "MESS3.DAT", "PDATA3.DAT",
-                                      "PDATA3.DIS", "SHIP3.DAT", "SHIP3.DIS", "SHIPXY3.DAT",
-                                      "TARGET3.DAT", "VCR3.DAT"}));
+  EXPECT_EQ(game.Names(), (std::vector<std::string>{
+                              "BDATA3.DAT", "BDATA3.DIS", "CONTROL.DAT", "GEN3.DAT", "INIT.TMP",
+                              "MDATA3.DAT", "MESS3.DAT", "PDATA3.DAT", "PDATA3.DIS", "SHIP3.DAT",
+                              "SHIP3.DIS", "SHIPXY3.DAT", "TARGET3.DAT", "VCR3.DAT"}));
 }
 
 TEST(Sections, CountLinesFollowTheCountsAndOptionX) {
@@ -65,16 +63,15 @@ TEST(Sections, CountLinesFollowTheCountsAndOptionX) {
   for (int i = 0; i < 15; ++i) contents.ships.push_back(fixture::Ship(static_cast<int16_t>(i + 1)));
   game.PutResult(1, contents);
   RunResult run = game.Run({"/x"});
-  EXPECT_TRUE(SameBytes(kBanner +
-                            "Unpacking PLAYER1.RST:\n"
-                            "  15 ships\n"
-                            "   1 planet\n"
-                            "   2 starbases\n"
-                            "   1 contact\n"
-                            "   0 combat recordings\n"
-                            "   0 messages\n"
-                            "Erasing PLAYER1.RST\n\n"
-                            "1 RST file unpacked.\n",
+  EXPECT_TRUE(SameBytes(kBanner + "Unpacking PLAYER1.RST:\n"
+                                  "  15 ships\n"
+                                  "   1 planet\n"
+                                  "   2 starbases\n"
+                                  "   1 contact\n"
+                                  "   0 combat recordings\n"
+                                  "   0 messages\n"
+                                  "Erasing PLAYER1.RST\n\n"
+                                  "1 RST file unpacked.\n",
                         run.output));
   EXPECT_EQ(game.Get("VCR1.DAT").size(), 12u);
 }
@@ -121,11 +118,10 @@ TEST(Sections, AcceptsUpTo64kBAndStopsBeyondAfterTheCountLine) {
   RunResult run = game.Run({});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(SameBytes(
-      kBanner +
-          "Unpacking PLAYER1.RST:\n"
-          " 613 ships\n"
-          "FATAL: Empire too large. This QVSPLIT doesn't support RST chunks larger\n"
-          "       than 64 kB. Run QVCLEAN as soon as possible to avoid errors.\n",
+      kBanner + "Unpacking PLAYER1.RST:\n"
+                " 613 ships\n"
+                "FATAL: Empire too large. This QVSPLIT doesn't support RST chunks larger\n"
+                "       than 64 kB. Run QVCLEAN as soon as possible to avoid errors.\n",
       run.output));
   EXPECT_EQ(game.Names(), std::vector<std::string>{"PLAYER1.RST"});
 }
@@ -149,7 +145,8 @@ TEST(Sections, OptionTMovesTargetsBeyondTheFiftiethToTargetExt) {
   for (int count : {50, 51}) {
     Game game;
     ResultContents contents;
-    for (int i = 0; i < count; ++i) contents.targets.push_back(fixture::Target(static_cast<int16_t>(i)));
+    for (int i = 0; i < count; ++i)
+      contents.targets.push_back(fixture::Target(static_cast<int16_t>(i)));
     game.PutResult(1, contents);
     game.Put("TARGET1.EXT", "stale");
     game.Run({"/t"});
@@ -179,12 +176,12 @@ TEST(Sections, OptionFWarnsOfAChecksumErrorAndWritesTheFiles) {
     contents.planetChecksumError = error;
     game.PutResult(1, contents);
     RunResult run = game.Run({"/f"});
-    std::string line = "WARNING: Ignoring checksum error in planets (off by " +
-                       std::to_string(error) + ").\n";
+    std::string line =
+        "WARNING: Ignoring checksum error in planets (off by " + std::to_string(error) + ").\n";
     EXPECT_NE(run.output.find("   5 planets\n" + line + "   1 starbase\n"), std::string::npos)
         << run.output;
-    EXPECT_TRUE(SameBytes(RecordFile(contents.planets, DatSignature(contents)),
-                          game.Get("PDATA1.DAT")));
+    EXPECT_TRUE(
+        SameBytes(RecordFile(contents.planets, DatSignature(contents)), game.Get("PDATA1.DAT")));
     EXPECT_TRUE(run.output.ends_with("1 RST file unpacked.\n"));
   }
 }
@@ -196,7 +193,8 @@ TEST(Sections, AChecksumErrorStopsTheRunBeforeTheSectionIsWritten) {
     contents.starbaseChecksumError = 1;
     game.PutResult(1, contents);
     game.Put("INIT.TMP", std::string(22, '\0'));
-    RunResult run = game.Run(extended ? std::vector<std::string>{"/x"} : std::vector<std::string>{});
+    RunResult run =
+        game.Run(extended ? std::vector<std::string>{"/x"} : std::vector<std::string>{});
     std::string expected = "   1 starbase\n";
     if (extended) expected += "ERROR: Checksum error in starbases.\n";
     expected += "FATAL: Error in RST file.\n";
@@ -222,8 +220,8 @@ TEST(Sections, RecordSumsGoToTheControlEntriesOfTheirObjects) {
   EXPECT_EQ(ControlEntry(control, 5), fixture::RecordSum(contents.ships[3]));
   EXPECT_EQ(ControlEntry(control, 507), fixture::RecordSum(contents.planets[0]));
   EXPECT_EQ(ControlEntry(control, 1500), fixture::RecordSum(contents.starbases[0]));
-  EXPECT_EQ(ControlEntry(control, 1), 0x01010101u);    // kept from before
-  EXPECT_EQ(ControlEntry(control, 1501), 0x0101u);     // half an entry was read
+  EXPECT_EQ(ControlEntry(control, 1), 0x01010101u);  // kept from before
+  EXPECT_EQ(ControlEntry(control, 1501), 0x0101u);   // half an entry was read
   EXPECT_EQ(ControlEntry(control, 2101), 0u);
 }
 
@@ -232,8 +230,8 @@ TEST(Sections, TruncatedOrNegativeSectionsMakeTheFileFaulty) {
   fixture::BuiltResult built = fixture::Build(contents);
   const std::string cases[] = {
       fixture::Truncated(built.bytes, 31),
-      fixture::Truncated(built.bytes, built.sectionOffsets[7] + 100),  // GEN block
-      fixture::Truncated(built.bytes, built.sectionOffsets[8] + 50),  // combat records
+      fixture::Truncated(built.bytes, built.sectionOffsets[7] + 100),    // GEN block
+      fixture::Truncated(built.bytes, built.sectionOffsets[8] + 50),     // combat records
       fixture::WithU16At(built.bytes, built.sectionOffsets[3], 0x8001),  // planet count
       fixture::WithU32At(built.bytes, 4 * 3, 0),                         // starbase pointer
       fixture::WithU32At(built.bytes, 4 * 0, 0xFFFFFFF0),                // ship pointer

@@ -19,7 +19,9 @@ class Game {
   void PutResult(int player, const fixture::ResultContents& contents) {
     Put("PLAYER" + std::to_string(player) + ".RST", fixture::Build(contents).bytes);
   }
-  std::string Get(const std::string& name) const { return ReadFile(dir / name).value_or("<missing>"); }
+  std::string Get(const std::string& name) const {
+    return ReadFile(dir / name).value_or("<missing>");
+  }
   bool Has(const std::string& name) const { return FileExistsOnDisk(dir / name); }
   std::vector<std::string> Names() const { return ListDirectory(dir.path()); }
   RunResult Run(const std::vector<std::string>& args) const {

@@ -45,9 +45,9 @@ TEST(Winplan, KoreWithoutAdditionalTargetsHas12732Bytes) {
     RunResult run = game.Run({"/t"});
     std::string kore = game.Get("KORE1.DAT");
     ASSERT_EQ(kore.size(), 12732u);
-    EXPECT_TRUE(SameBytes("1211" + std::string(16, '\0') +
-                              fixture::SignatureBytes(DatSignature(contents)),
-                          kore.substr(12702)));
+    EXPECT_TRUE(
+        SameBytes("1211" + std::string(16, '\0') + fixture::SignatureBytes(DatSignature(contents)),
+                  kore.substr(12702)));
     bool warned = run.output.find("WARNING: Invalid KORE signature\n") != std::string::npos;
     EXPECT_EQ(warned, signature != "1211") << run.output;
     EXPECT_FALSE(game.Has("TARGET1.EXT"));
@@ -60,7 +60,8 @@ TEST(Winplan, AdditionalTargetsReachTargetExtWithPlainNames) {
   contents.targetSignature = "1120";
   for (int i = 0; i < 60; ++i) contents.targets.push_back(fixture::Target(static_cast<int16_t>(i)));
   for (int i = 0; i < 5; ++i) {
-    contents.additionalTargets.push_back(fixture::Target(static_cast<int16_t>(700 + i), "Far " + std::to_string(i)));
+    contents.additionalTargets.push_back(
+        fixture::Target(static_cast<int16_t>(700 + i), "Far " + std::to_string(i)));
   }
   game.PutResult(1, contents);
   RunResult run = game.Run({"/t", "/x"});
@@ -117,8 +118,8 @@ TEST(Winplan, SkoreNeedsASubVersionAndMoreThan100Ufos) {
     int ufos;
     bool written;
   };
-  for (const Case& c : {Case{"00", 3, false}, Case{"xy", 3, false}, Case{"02", 0, false},
-                        Case{"02", 1, true}}) {
+  for (const Case& c :
+       {Case{"00", 3, false}, Case{"xy", 3, false}, Case{"02", 0, false}, Case{"02", 1, true}}) {
     Game game;
     ResultContents contents = WinplanResult();
     contents.subVersion = c.subVersion;
@@ -168,8 +169,9 @@ TEST(Winplan, DamagedWinplanPartsEndWithTheirMessages) {
   game.Run({});
   std::string skore = game.Get("SKORE1.DAT");
   ASSERT_EQ(skore.size(), 105u + 3 * 78);
-  EXPECT_TRUE(SameBytes(contents.ufos[0] + contents.ufos[1].substr(0, 10) + std::string(68 + 78, '\0'),
-                        skore.substr(105)));
+  EXPECT_TRUE(
+      SameBytes(contents.ufos[0] + contents.ufos[1].substr(0, 10) + std::string(68 + 78, '\0'),
+                skore.substr(105)));
 }
 
 TEST(Winplan, AdditionalTargetsCutShortAreReported) {
@@ -182,8 +184,9 @@ TEST(Winplan, AdditionalTargetsCutShortAreReported) {
   // Without the UFO list behind them, the fourth record is missing.
   game.Put("PLAYER1.RST", fixture::Truncated(built.bytes, built.ufoListOffset));
   RunResult run = game.Run({"/a", "/t"});
-  EXPECT_TRUE(run.output.ends_with("ERROR: Unable to read additional targets\n"
-                                   "FATAL: Error in RST file.\n"))
+  EXPECT_TRUE(
+      run.output.ends_with("ERROR: Unable to read additional targets\n"
+                           "FATAL: Error in RST file.\n"))
       << run.output;
   EXPECT_FALSE(game.Has("TARGET1.EXT"));
 }
