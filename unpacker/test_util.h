@@ -1,4 +1,4 @@
-// Helpers for the unpacker's tests: a game directory in a fresh temporary
+// Support for the unpacker's tests: a game directory in a fresh temporary
 // directory, runs of the real qvsplit executable in it, and the console text
 // the program prints around its work.
 #pragma once
