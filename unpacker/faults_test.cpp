@@ -115,6 +115,7 @@ TEST(Faults, ADataFileThatCannotBeCreatedKeepsTheResultFile) {
 }
 
 TEST(Faults, ADataFileOnAFullDiskKeepsTheResultFile) {
+  if (!FileExistsOnDisk("/dev/full")) GTEST_SKIP() << "no full device on this host";
   for (std::string name : {"SHIPXY1.DAT", "GEN1.DAT", "MDATA1.DAT", "MESS1.DAT"}) {
     Game game;
     ResultContents contents = fixture::SampleResult(true);

@@ -191,5 +191,46 @@ TEST(Winplan, AdditionalTargetsCutShortAreReported) {
   EXPECT_FALSE(game.Has("TARGET1.EXT"));
 }
 
+TEST(Winplan, WinplanFilesThatCannotBeCreatedEndWithTheirMessages) {
+  struct Case {
+    std::string blocked;  // a directory of that name stands in the way
+    std::string ending;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {"KORE1.DAT", "   2 messages\nFATAL: Can't create starchart file.\n", 1},
+      {"RACE.NM", "   2 messages\nERROR: Error unpacking Windows part of RST file.\n", 1},
+      {"SKORE1.DAT",
+       "ERROR: can't create extended UFO database file\nErasing PLAYER1.RST\n\n"
+       "1 RST file unpacked.\n",
+       0},
+      {"TARGET1.EXT",
+       "ERROR: Unable to create TARGETx.EXT\nErasing PLAYER1.RST\n\n"
+       "1 RST file unpacked.\n",
+       0},
+  };
+  for (const Case& c : cases) {
+    Game game;
+    game.PutResult(1, fixture::SampleResult(true));
+    MakeDirectory(game.dir / c.blocked);
+    RunResult run = game.Run({"/t"});
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_TRUE(run.output.ends_with(c.ending)) << run.output;
+    EXPECT_EQ(game.Has("PLAYER1.RST"), c.exitCode != 0);
+  }
+}
+
+TEST(Winplan, APlainResultFileDropsOldWinplanFiles) {
+  Game game;
+  game.PutResult(1, fixture::SampleResult(false));
+  game.Put("KORE1.DAT", "old");
+  game.Put("skore1.dat", "old");
+  game.Put("RACE.NM", "other player's");
+  game.Run({});
+  EXPECT_FALSE(game.Has("KORE1.DAT"));
+  EXPECT_FALSE(game.Has("skore1.dat"));
+  EXPECT_EQ(game.Get("RACE.NM"), "other player's");
+}
+
 }  // namespace
 }  // namespace qv::testing
