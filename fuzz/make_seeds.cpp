@@ -1,0 +1,47 @@
+// Writes the seed corpora of the fuzz targets from the fixture builders:
+//   make_seeds DIR   (writes DIR/<target>/<seed>)
+// The committed corpora under fuzz/corpus come from this program.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_host.h"
+#include "unpacker/fixture/result_file_builder.h"
+
+namespace {
+
+void WriteSeed(const std::filesystem::path& directory, const std::string& name,
+               const std::string& bytes) {
+  std::filesystem::create_directories(directory);
+  std::ofstream out(directory / name, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The first byte of a QVSPLIT seed chooses the options (see qvsplit_fuzz.cpp).
+void UnpackerSeeds(const std::filesystem::path& directory) {
+  using namespace qv::fixture;
+  WriteSeed(directory, "plain", std::string(1, '\x00') + Build(SampleResult(false)).bytes);
+  WriteSeed(directory, "plain-wt", std::string(1, '\x03') + Build(SampleResult(false)).bytes);
+  ResultContents winplan = SampleResult(true);
+  winplan.ufos = {Ufo(7), Ufo(8)};
+  winplan.targetSignature = "1120";
+  winplan.additionalTargets = {Target(600, "Far away"), Target(601, "Farther")};
+  WriteSeed(directory, "winplan-t", std::string(1, '\x02') + Build(winplan).bytes);
+  ResultContents broken = SampleResult(false);
+  broken.shipChecksumError = 1;
+  WriteSeed(directory, "checksum-x", std::string(1, '\x10') + Build(broken).bytes);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_seeds DIR\n");
+    return 2;
+  }
+  std::filesystem::path root(argv[1]);
+  UnpackerSeeds(root / "qvsplit");
+  return 0;
+}
