@@ -114,6 +114,25 @@ TEST_F(QvtopicsTest, TreeEntryWritesEveryReachablePageInRangeSorted) {
                 File("TREE.TXT")));
 }
 
+TEST_F(QvtopicsTest, TreeEntryKeepsTheFirstThousandPagesFoundAndSortsThem) {
+  // Page 1 refers to pages 2 to 1000 in a scrambled order, then to 1001 to
+  // 1100, which do not exist and must never be looked up.
+  std::string start = "p1\n";
+  for (int i = 0; i < 999; ++i) start += CrossReference(2 + (i * 379) % 999) + "\n";
+  for (int n = 1001; n <= 1100; ++n) start += CrossReference(n) + "\n";
+  ResourceFileBuilder pages;
+  pages.Add(kMenu, MenuLine(1, 0, 't', "ALL.TXT", "all") + "\n     ? ").Add(1, start);
+  for (int n = 2; n <= 1000; ++n) pages.Add(static_cast<uint16_t>(n), "p" + std::to_string(n));
+  Put("QV.RES", pages.Build());
+  RunResult run = Run("a\n");
+  EXPECT_EQ(run.exitCode, 0);
+  // Page 1: its first line, an empty line for each reference, two line ends.
+  std::string wanted = "### p1\r\n";
+  for (int i = 0; i < 1099 + 2; ++i) wanted += "\r\n";
+  for (int n = 2; n <= 1000; ++n) wanted += "### p" + std::to_string(n) + "\r\n\r\n";
+  EXPECT_TRUE(SameBytes(wanted, File("ALL.TXT")));
+}
+
 TEST_F(QvtopicsTest, ConvertsEveryMarkupCode) {
   std::string page = std::string("\x02Title\n") +  // heading
                      "a b\n" +                     // underlined by the heading
