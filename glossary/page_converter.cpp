@@ -11,6 +11,17 @@ constexpr std::string_view kPageIntroduction = "### ";
 constexpr int kTabWidth = 5;
 constexpr int kTabDigitBase = 47;  // the digit 0 tabs to column 5
 
+struct Symbol {
+  uint8_t byte;
+  std::string_view text;
+};
+constexpr Symbol kSymbols[] = {
+    {markup::kArrowUp, "^"},      {markup::kArrowDown, "v"},    {markup::kSymbol9C, "(-\\-)"},
+    {markup::kSymbol9D, "(-/-)"}, {markup::kSymbol9E, "="},     {markup::kSymbol9F, "x"},
+    {markup::kRegistered, "(R)"}, {markup::kTrademark, "(tm)"}, {markup::kPointLeft, "<|"},
+    {markup::kPointRight, "|>"},
+};
+
 class Converter {
  public:
   Converter(const uint8_t* data, uint16_t size) : data_(data), size_(size) {}
@@ -83,43 +94,20 @@ class Converter {
       case kTab:
         Tab();
         break;
-      case kArrowUp:
-        Put("^");
-        break;
-      case kArrowDown:
-        Put("v");
-        break;
       case kSpace:
         Put(column_ < underlineWidth_ ? "-" : " ");
         break;
-      case kSymbol9C:
-        Put("(-\\-)");
-        break;
-      case kSymbol9D:
-        Put("(-/-)");
-        break;
-      case kSymbol9E:
-        Put("=");
-        break;
-      case kSymbol9F:
-        Put("x");
-        break;
-      case kRegistered:
-        Put("(R)");
-        break;
-      case kTrademark:
-        Put("(tm)");
-        break;
-      case kPointLeft:
-        Put("<|");
-        break;
-      case kPointRight:
-        Put("|>");
-        break;
       default:
-        PutByte(byte);
-        break;
+        PutSymbol(byte);
     }
+  }
+
+  // A byte shown as a text of its own, or else as it is.
+  void PutSymbol(uint8_t byte) {
+    for (const Symbol& symbol : kSymbols) {
+      if (symbol.byte == byte) return Put(symbol.text);
+    }
+    PutByte(byte);
   }
 
   const uint8_t* data_;
