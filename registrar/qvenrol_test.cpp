@@ -89,6 +89,15 @@ TEST_F(QvenrolTest, CreatesTheConfigurationWithTheLineAsTyped) {
   EXPECT_TRUE(SameBytes("Created QV-RES.CFG and added EXTRA.RES\n", run.output));
   EXPECT_TRUE(SameBytes(kConfigTitle + "extra.res ; my  extra  file\r\n", Config()));
   EXPECT_FALSE(testing::FileExistsOnDisk(dir_ / "elsewhere/qv-res.cfg"));
+
+  // A DOS-form name in a folder of the Trevic directory.
+  testing::MakeDirectory(dir_ / "pages");
+  Put("pages/more.res", ResourceFileBuilder().Add(2, "more").Build());
+  run = Run({"Pages\\More.res"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(SameBytes("File PAGES\\MORE.RES has been added to the list.\n", run.output));
+  EXPECT_TRUE(
+      SameBytes(kConfigTitle + "extra.res ; my  extra  file\r\nPages\\More.res\r\n", Config()));
 }
 
 TEST_F(QvenrolTest, AddsToAnExistingConfigurationUnderTheDosTextRules) {
