@@ -21,7 +21,7 @@ void WriteSeed(const std::filesystem::path& directory, const std::string& name,
 
 // The first byte of a QVSPLIT seed chooses the options (see qvsplit_fuzz.cpp).
 void UnpackerSeeds(const std::filesystem::path& directory) {
-  using namespace qv::fixture;
+  using namespace qv::result_fixture;
   WriteSeed(directory, "plain", std::string(1, '\x00') + Build(SampleResult(false)).bytes);
   WriteSeed(directory, "plain-wt", std::string(1, '\x03') + Build(SampleResult(false)).bytes);
   ResultContents winplan = SampleResult(true);

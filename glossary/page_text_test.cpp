@@ -106,8 +106,8 @@ TEST(MenuLineTest, EntryLinesGiveTheirFieldsAndOtherLinesLoseFiveCharacters) {
 TEST(MenuLineTest, TwentyFirstEntryLineIsPlainText) {
   std::vector<MenuEntry> entries;
   for (int i = 0; i < 20; ++i)
-    ProcessMenuLine(Text(fixture::MenuLine(1, 0, 't', "N", "d")), entries);
-  EXPECT_EQ(ProcessMenuLine(Text(fixture::MenuLine(1, 0, 't', "N", "d")), entries).str(),
+    ProcessMenuLine(Text(resource_fixture::MenuLine(1, 0, 't', "N", "d")), entries);
+  EXPECT_EQ(ProcessMenuLine(Text(resource_fixture::MenuLine(1, 0, 't', "N", "d")), entries).str(),
             "00000tN d");
   EXPECT_EQ(entries.size(), 20u);
 }

@@ -12,9 +12,9 @@
 namespace qv {
 namespace {
 
-using fixture::MenuLine;
-using fixture::ResourceFileBuilder;
-using fixture::page::CrossReference;
+using resource_fixture::MenuLine;
+using resource_fixture::ResourceFileBuilder;
+using resource_fixture::page::CrossReference;
 using testing::ReadFile;
 using testing::RunResult;
 using testing::SameBytes;

@@ -9,7 +9,7 @@
 namespace qv {
 namespace {
 
-using fixture::ResourceFileBuilder;
+using resource_fixture::ResourceFileBuilder;
 using testing::InProcessHost;
 using testing::TempDir;
 using testing::WriteFile;
@@ -126,9 +126,9 @@ TEST(ResourceValidityTest, AcceptsOnlyWellFormedHeadersWithinTheFile) {
       {"plain", ResourceFileBuilder().Add(1, "page").Build(), true},
       {"empty directory", ResourceFileBuilder().Build(), true},
       {"6000 entries ending at the end", full, true},
-      {"one byte less", fixture::Truncated(full, full.size() - 1), false},
-      {"7 bytes", fixture::Truncated(ResourceFileBuilder().Build(), 7), false},
-      {"signature", fixture::FlippedByte(ResourceFileBuilder().Add(1, "a").Build(), 1), false},
+      {"one byte less", resource_fixture::Truncated(full, full.size() - 1), false},
+      {"7 bytes", resource_fixture::Truncated(ResourceFileBuilder().Build(), 7), false},
+      {"signature", resource_fixture::FlippedByte(ResourceFileBuilder().Add(1, "a").Build(), 1), false},
       {"directory offset 7", ResourceFileBuilder().DirectoryOffset(7).Build(), false},
       {"negative offset", ResourceFileBuilder().DirectoryOffset(0x80000008u).Build(), false},
       {"offset past the end", ResourceFileBuilder().DirectoryOffset(9).Build(), false},

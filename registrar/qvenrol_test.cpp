@@ -13,7 +13,7 @@
 namespace qv {
 namespace {
 
-using fixture::ResourceFileBuilder;
+using resource_fixture::ResourceFileBuilder;
 using testing::ReadFile;
 using testing::RunResult;
 using testing::SameBytes;
@@ -58,8 +58,8 @@ TEST_F(QvenrolTest, EmptyCommandTailShowsTheUsage) {
 
 TEST_F(QvenrolTest, RefusesLinesWithoutAValidResourceFileAndTouchesNothing) {
   std::string valid = ResourceFileBuilder().Add(1, "abc").Build();
-  Put("seven.res", fixture::Truncated(valid, 7));
-  Put("short.res", fixture::Truncated(valid, valid.size() - 1));
+  Put("seven.res", resource_fixture::Truncated(valid, 7));
+  Put("short.res", resource_fixture::Truncated(valid, valid.size() - 1));
   Put("foreign.res", ResourceFileBuilder().Signature(0x4B4F).Add(1, "abc").Build());
   testing::MakeDirectory(dir_ / "folder.res");
   struct Case {
@@ -183,8 +183,8 @@ TEST_F(QvenrolTest, FailedRewriteKeepsTheOldRegistrations) {
 }
 
 TEST_F(QvenrolTest, RegisteredFileOverridesQvResInTheGlossary) {
-  using fixture::MenuLine;
-  using fixture::page::CrossReference;
+  using resource_fixture::MenuLine;
+  using resource_fixture::page::CrossReference;
   std::filesystem::copy_file(testing::ProgramPath("qvtopics"), dir_ / "qvtopics");
   Put("QV.RES", ResourceFileBuilder()
                     .Add(12345, MenuLine(100, 0, 'g', "SHIPS.TXT", "Ships") + "\n     Choose: ")

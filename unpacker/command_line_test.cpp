@@ -42,7 +42,7 @@ TEST(CommandLine, EndsEarlyOnUsageAndInvalidParametersWithoutTouchingFiles) {
   };
   for (const Case& c : cases) {
     Game game;
-    game.PutResult(3, fixture::SampleResult());
+    game.PutResult(3, result_fixture::SampleResult());
     RunResult run = game.Run(c.args);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(SameBytes(kBanner + c.output, run.output)) << c.args[0];
@@ -64,7 +64,7 @@ TEST(CommandLine, ReportsNothingFoundWithTheHelpHintOnlyWithoutADirectory) {
 TEST(CommandLine, PlayersDirectoryAndOptionsMayComeInAnyOrder) {
   Game game;
   MakeDirectory(game.dir / "game");
-  WriteFile(game.dir / "game/player3.rst", fixture::Build(fixture::SampleResult()).bytes);
+  WriteFile(game.dir / "game/player3.rst", result_fixture::Build(result_fixture::SampleResult()).bytes);
   RunResult run = game.Run({"3", "/d", "3", "game"});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_NE(run.output.find("Unpacking PLAYER3.RST:\n"), std::string::npos) << run.output;
@@ -77,7 +77,7 @@ TEST(CommandLine, PlayersDirectoryAndOptionsMayComeInAnyOrder) {
 TEST(CommandLine, TakesANumberOutsideThePlayersAsTheDirectory) {
   Game game;
   MakeDirectory(game.dir / "12");
-  WriteFile(game.dir / "12/PLAYER1.RST", fixture::Build(fixture::SampleResult()).bytes);
+  WriteFile(game.dir / "12/PLAYER1.RST", result_fixture::Build(result_fixture::SampleResult()).bytes);
   RunResult run = game.Run({"12"});
   EXPECT_TRUE(run.output.ends_with("1 RST file unpacked.\n")) << run.output;
   EXPECT_TRUE(FileExistsOnDisk(game.dir / "12/GEN1.DAT"));
@@ -85,7 +85,7 @@ TEST(CommandLine, TakesANumberOutsideThePlayersAsTheDirectory) {
 
 TEST(CommandLine, TakesAnExistingPathThatBeginsWithASlashAsTheDirectory) {
   Game game;
-  game.PutResult(4, fixture::SampleResult());
+  game.PutResult(4, result_fixture::SampleResult());
   RunResult run = game.Run({game.dir.path(), "/d"});
   EXPECT_TRUE(run.output.ends_with("1 RST file unpacked.\n")) << run.output;
   EXPECT_TRUE(game.Has("PLAYER4.RST"));
@@ -94,7 +94,7 @@ TEST(CommandLine, TakesAnExistingPathThatBeginsWithASlashAsTheDirectory) {
 
 TEST(CommandLine, NamedPlayersWithoutAResultFileAreReported) {
   Game game;
-  game.PutResult(5, fixture::SampleResult());
+  game.PutResult(5, result_fixture::SampleResult());
   RunResult run = game.Run({"5", "2"});
   EXPECT_TRUE(
       run.output.starts_with(kBanner + "Can't open PLAYER2.RST.\n\nUnpacking PLAYER5.RST:\n"))

@@ -15,7 +15,7 @@
 namespace qv::testing {
 namespace {
 
-using fixture::ResultContents;
+using result_fixture::ResultContents;
 
 bool EndsWithIgnoringCase(std::string_view name, std::string_view end) {
   if (end.empty() || name.size() < end.size()) return false;
@@ -96,7 +96,7 @@ TEST(Faults, ADataFileThatCannotBeCreatedKeepsTheResultFile) {
     Game game;
     std::string prefix = inDirectory ? "game/" : "";
     if (inDirectory) MakeDirectory(game.dir / "game");
-    WriteFile(game.dir / (prefix + "PLAYER3.RST"), fixture::Build(fixture::SampleResult()).bytes);
+    WriteFile(game.dir / (prefix + "PLAYER3.RST"), result_fixture::Build(result_fixture::SampleResult()).bytes);
     MakeDirectory(game.dir / (prefix + "pdata3.dis"));
     RunResult run =
         game.Run(inDirectory ? std::vector<std::string>{"game"} : std::vector<std::string>{});
@@ -118,8 +118,8 @@ TEST(Faults, ADataFileOnAFullDiskKeepsTheResultFile) {
   if (!FileExistsOnDisk("/dev/full")) GTEST_SKIP() << "no full device on this host";
   for (std::string name : {"SHIPXY1.DAT", "GEN1.DAT", "MDATA1.DAT", "MESS1.DAT"}) {
     Game game;
-    ResultContents contents = fixture::SampleResult(true);
-    contents.targets.assign(55, fixture::Target(3));
+    ResultContents contents = result_fixture::SampleResult(true);
+    contents.targets.assign(55, result_fixture::Target(3));
     game.PutResult(1, contents);
     ASSERT_EQ(symlink("/dev/full", (game.dir / name).c_str()), 0);
     RunResult run = game.Run({"/t"});
@@ -146,7 +146,7 @@ TEST(Faults, AShortWriteOrAFailedSyncIsCaughtInProcess) {
   };
   for (const Case& c : cases) {
     TempDir dir;
-    WriteFile(dir / "PLAYER2.RST", fixture::Build(fixture::SampleResult(true)).bytes);
+    WriteFile(dir / "PLAYER2.RST", result_fixture::Build(result_fixture::SampleResult(true)).bytes);
     InProcessRun process;
     process.files.shortWritesTo = c.shortWritesTo;
     process.files.bytesAllowed = c.bytesAllowed;
@@ -170,7 +170,7 @@ TEST(Faults, StateFilesAreReplacedWholeOrNotAtAll) {
   for (const Case& c :
        {Case{{}, "CONTROL.DAT"}, Case{{}, "INIT.TMP"}, Case{{"/w"}, "CONTRL1.DAT"}}) {
     Game game;
-    game.PutResult(1, fixture::SampleResult());
+    game.PutResult(1, result_fixture::SampleResult());
     game.Put(c.blocked, "old");
     MakeDirectory(game.dir / (c.blocked + ".QVNEW"));
     RunResult run = game.Run(c.args);
@@ -184,7 +184,7 @@ TEST(Faults, StateFilesAreReplacedWholeOrNotAtAll) {
 
 TEST(Faults, AResultFileThatCannotBeErasedStillCounts) {
   TempDir dir;
-  WriteFile(dir / "PLAYER7.RST", fixture::Build(fixture::SampleResult()).bytes);
+  WriteFile(dir / "PLAYER7.RST", result_fixture::Build(result_fixture::SampleResult()).bytes);
   InProcessRun process;
   process.files.failDeleteOf = "PLAYER7.RST";
   RunResult run = process.Run({dir.path()});
@@ -207,9 +207,9 @@ TEST(Faults, ShortMemoryEndsWithItsMessage) {
   ResultContents manyTargets;
   manyTargets.winplan = true;
   manyTargets.targetSignature = "1120";
-  manyTargets.additionalTargets.assign(300, fixture::Target(1));
+  manyTargets.additionalTargets.assign(300, result_fixture::Target(1));
   const Case cases[] = {
-      {fixture::SampleResult(),
+      {result_fixture::SampleResult(),
        300,
        {},
        "FATAL: Out of memory. You should run QVCLEAN as soon as possible to avoid errors.\n"},
@@ -222,7 +222,7 @@ TEST(Faults, ShortMemoryEndsWithItsMessage) {
   };
   for (const Case& c : cases) {
     TempDir dir;
-    WriteFile(dir / "PLAYER1.RST", fixture::Build(c.contents).bytes);
+    WriteFile(dir / "PLAYER1.RST", result_fixture::Build(c.contents).bytes);
     InProcessRun process;
     process.heap.SetLimit(c.limit);
     std::vector<std::string> args = c.options;
@@ -238,13 +238,13 @@ TEST(Faults, ShortMemoryEndsWithItsMessage) {
 // Every cut and many flipped bytes of a Winplan result file: the run ends with
 // one of the program's own endings, never a crash.
 TEST(Faults, DamagedResultFilesNeverCrash) {
-  ResultContents contents = fixture::SampleResult(true);
-  contents.ufos.assign(3, fixture::Ufo(4));
-  contents.targets.assign(52, fixture::Target(2));
-  std::string bytes = fixture::Build(contents).bytes;
+  ResultContents contents = result_fixture::SampleResult(true);
+  contents.ufos.assign(3, result_fixture::Ufo(4));
+  contents.targets.assign(52, result_fixture::Target(2));
+  std::string bytes = result_fixture::Build(contents).bytes;
   std::vector<std::string> damaged;
   for (size_t size = 0; size < bytes.size(); size += 97)
-    damaged.push_back(fixture::Truncated(bytes, size));
+    damaged.push_back(result_fixture::Truncated(bytes, size));
   std::mt19937 random(12345);
   for (int i = 0; i < 150; ++i) {
     std::string copy = bytes;

@@ -7,7 +7,7 @@
 namespace qv::testing {
 namespace {
 
-using fixture::ResultContents;
+using result_fixture::ResultContents;
 
 TEST(Messages, RebuildTheIndexInIndexOrder) {
   struct Case {
@@ -29,16 +29,16 @@ TEST(Messages, RebuildTheIndexInIndexOrder) {
     RunResult run = game.Run({});
     EXPECT_NE(run.output.find("   0 starbases\n" + c.countLine + "Erasing"), std::string::npos)
         << run.output;
-    EXPECT_TRUE(SameBytes(fixture::ExpectedMdata(c.messages), game.Get("MDATA6.DAT")));
+    EXPECT_TRUE(SameBytes(result_fixture::ExpectedMdata(c.messages), game.Get("MDATA6.DAT")));
   }
   // A single message begins right after its entry.
-  EXPECT_EQ(fixture::ExpectedMdata({"x"}).substr(2, 4), std::string("\x09\0\0\0", 4));
+  EXPECT_EQ(result_fixture::ExpectedMdata({"x"}).substr(2, 4), std::string("\x09\0\0\0", 4));
 }
 
 TEST(Messages, TheEmptyMessageFileFollowsOptionW) {
   for (bool winplan : {false, true}) {
     Game game;
-    game.PutResult(2, fixture::SampleResult());
+    game.PutResult(2, result_fixture::SampleResult());
     game.Put("MESS2.DAT", "old");
     game.Put("MESS352.DAT", "old");
     game.Run(winplan ? std::vector<std::string>{"/w"} : std::vector<std::string>{});
@@ -55,14 +55,14 @@ TEST(Messages, MoreThan64kBOfIndexIsUnpackedInFull) {
   game.PutResult(1, contents);
   RunResult run = game.Run({});
   EXPECT_NE(run.output.find("11000 messages\n"), std::string::npos) << run.output;
-  EXPECT_TRUE(SameBytes(fixture::ExpectedMdata(contents.messages), game.Get("MDATA1.DAT")));
+  EXPECT_TRUE(SameBytes(result_fixture::ExpectedMdata(contents.messages), game.Get("MDATA1.DAT")));
   EXPECT_TRUE(run.output.ends_with("1 RST file unpacked.\n"));
 }
 
 TEST(Messages, ASectionCutShortLeavesWhatWasCopied) {
   ResultContents contents;
   contents.messages = {"alpha", "beta"};
-  fixture::BuiltResult built = fixture::Build(contents);
+  result_fixture::BuiltResult built = result_fixture::Build(contents);
   uint32_t at = built.sectionOffsets[5];
   uint32_t end = static_cast<uint32_t>(built.bytes.size());
   // The second text is said to begin at the end of the file. MDATAn.DAT keeps
@@ -78,9 +78,9 @@ TEST(Messages, ASectionCutShortLeavesWhatWasCopied) {
     std::optional<std::string> mdata;  // none when not touched
   };
   const Case cases[] = {
-      {fixture::WithU32At(built.bytes, 4 * 4, end), std::nullopt},               // no count word
-      {fixture::WithU16At(built.bytes, at, 40000), std::string("\x40\x9C", 2)},  // index cut
-      {fixture::WithU32At(built.bytes, at + 2 + 6, end + 1), reserved + "alpha"},
+      {result_fixture::WithU32At(built.bytes, 4 * 4, end), std::nullopt},               // no count word
+      {result_fixture::WithU16At(built.bytes, at, 40000), std::string("\x40\x9C", 2)},  // index cut
+      {result_fixture::WithU32At(built.bytes, at + 2 + 6, end + 1), reserved + "alpha"},
   };
   for (const Case& c : cases) {
     Game game;

@@ -8,7 +8,7 @@
 namespace qv::testing {
 namespace {
 
-using fixture::ResultContents;
+using result_fixture::ResultContents;
 
 std::string InitWords(std::initializer_list<int> players) {
   std::string words(22, '\0');
@@ -17,9 +17,9 @@ std::string InitWords(std::initializer_list<int> players) {
 }
 
 ResultContents ResultOf(int player) {
-  ResultContents contents = fixture::SampleResult(player % 2 == 0);
-  contents.ships = {fixture::Ship(static_cast<int16_t>(player)),
-                    fixture::Ship(static_cast<int16_t>(600 + player))};
+  ResultContents contents = result_fixture::SampleResult(player % 2 == 0);
+  contents.ships = {result_fixture::Ship(static_cast<int16_t>(player)),
+                    result_fixture::Ship(static_cast<int16_t>(600 + player))};
   contents.disSignature[0] = static_cast<uint8_t>('A' + player);
   return contents;
 }
@@ -29,7 +29,7 @@ TEST(Run, UnpacksAWholeLowerCaseGameDirectoryThenFindsNothing) {
   MakeDirectory(game.dir / "game");
   for (int player = 1; player <= 11; ++player) {
     WriteFile(game.dir / ("game/player" + std::to_string(player) + ".rst"),
-              fixture::Build(ResultOf(player)).bytes);
+              result_fixture::Build(ResultOf(player)).bytes);
   }
   WriteFile(game.dir / "game/ship3.dat", "old ships");
   RunResult run = game.Run({"game"});
@@ -48,10 +48,10 @@ TEST(Run, UnpacksAWholeLowerCaseGameDirectoryThenFindsNothing) {
     ResultContents contents = ResultOf(player);
     EXPECT_FALSE(FileExistsOnDisk(game.dir / ("game/player" + n + ".rst")));
     std::string ships = player == 3 ? "game/ship3.dat" : "game/SHIP" + n + ".DAT";
-    EXPECT_TRUE(SameBytes(fixture::RecordFile(contents.ships, fixture::DatSignature(contents)),
+    EXPECT_TRUE(SameBytes(result_fixture::RecordFile(contents.ships, result_fixture::DatSignature(contents)),
                           ReadFile(game.dir / ships).value_or("")))
         << player;
-    EXPECT_TRUE(SameBytes(fixture::ExpectedGenFile(contents),
+    EXPECT_TRUE(SameBytes(result_fixture::ExpectedGenFile(contents),
                           ReadFile(game.dir / ("game/GEN" + n + ".DAT")).value_or("")));
     EXPECT_EQ(FileExistsOnDisk(game.dir / ("game/KORE" + n + ".DAT")), player % 2 == 0);
   }
@@ -63,8 +63,8 @@ TEST(Run, UnpacksAWholeLowerCaseGameDirectoryThenFindsNothing) {
   const auto* entries = reinterpret_cast<const uint8_t*>(control.data());
   for (int player = 1; player <= 11; ++player) {
     ResultContents contents = ResultOf(player);
-    EXPECT_EQ(GetU32(entries + 4 * (player - 1)), fixture::RecordSum(contents.ships[0]));
-    EXPECT_EQ(GetU32(entries + 4 * (player + 2100 - 1)), fixture::RecordSum(contents.ships[1]));
+    EXPECT_EQ(GetU32(entries + 4 * (player - 1)), result_fixture::RecordSum(contents.ships[0]));
+    EXPECT_EQ(GetU32(entries + 4 * (player + 2100 - 1)), result_fixture::RecordSum(contents.ships[1]));
   }
 
   RunResult again = game.Run({"game"});
@@ -88,7 +88,7 @@ TEST(Run, InitTmpGainsTheUnpackedPlayersAndKeepsTheRest) {
   for (const Case& c : cases) {
     Game game;
     if (c.before != "<none>") game.Put("INIT.TMP", c.before);
-    game.PutResult(8, fixture::SampleResult());
+    game.PutResult(8, result_fixture::SampleResult());
     game.Run({});
     EXPECT_TRUE(SameBytes(c.after, game.Get("INIT.TMP")));
   }
@@ -100,17 +100,17 @@ TEST(Run, ControlFileGrowsToAllEntriesForShipsBeyond500) {
   before[0] = 9;
   game.Put("CONTROL.DAT", before);
   ResultContents contents;
-  contents.ships = {fixture::Ship(600)};
+  contents.ships = {result_fixture::Ship(600)};
   game.PutResult(1, contents);
   game.Run({});
   std::string control = game.Get("CONTROL.DAT");
   ASSERT_EQ(control.size(), 9996u);
   EXPECT_EQ(control[0], 9);
   EXPECT_EQ(GetU32(reinterpret_cast<const uint8_t*>(control.data()) + 4 * 2099),
-            fixture::RecordSum(contents.ships[0]));
+            result_fixture::RecordSum(contents.ships[0]));
   // Ships up to 500 only: the 6002 bytes of the game's own files.
   Game small;
-  small.PutResult(1, fixture::SampleResult());
+  small.PutResult(1, result_fixture::SampleResult());
   small.Run({});
   EXPECT_EQ(small.Get("CONTROL.DAT").size(), 6002u);
 }
@@ -119,9 +119,9 @@ TEST(Run, OptionWKeepsAControlFilePerPlayerAndDropsControlDat) {
   Game game;
   game.Put("CONTROL.DAT", std::string(9996, '\x05'));
   ResultContents first;
-  first.ships = {fixture::Ship(1)};
+  first.ships = {result_fixture::Ship(1)};
   ResultContents second;
-  second.ships = {fixture::Ship(2)};
+  second.ships = {result_fixture::Ship(2)};
   game.PutResult(1, first);
   game.PutResult(2, second);
   game.Put("CONTRL2.DAT", "old");
@@ -132,7 +132,7 @@ TEST(Run, OptionWKeepsAControlFilePerPlayerAndDropsControlDat) {
     std::string expected(6002, '\0');
     std::string ship = player == 1 ? first.ships[0] : second.ships[0];
     for (int b = 0; b < 4; ++b) {
-      expected[4 * (player - 1) + b] = static_cast<char>(fixture::RecordSum(ship) >> (8 * b));
+      expected[4 * (player - 1) + b] = static_cast<char>(result_fixture::RecordSum(ship) >> (8 * b));
     }
     EXPECT_TRUE(SameBytes(expected, game.Get("CONTRL" + std::to_string(player) + ".DAT")));
   }
@@ -147,8 +147,8 @@ TEST(Run, AFaultyResultFileLeavesTheStateFilesAsTheyWere) {
   Game game;
   game.Put("CONTROL.DAT", "old control");
   game.Put("INIT.TMP", InitWords({5}));
-  game.PutResult(2, fixture::SampleResult());
-  game.Put("PLAYER3.RST", fixture::Truncated(fixture::Build(fixture::SampleResult()).bytes, 400));
+  game.PutResult(2, result_fixture::SampleResult());
+  game.Put("PLAYER3.RST", result_fixture::Truncated(result_fixture::Build(result_fixture::SampleResult()).bytes, 400));
   RunResult run = game.Run({});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(

@@ -8,9 +8,9 @@
 namespace qv::testing {
 namespace {
 
-using fixture::DatSignature;
-using fixture::RecordFile;
-using fixture::ResultContents;
+using result_fixture::DatSignature;
+using result_fixture::RecordFile;
+using result_fixture::ResultContents;
 
 uint32_t ControlEntry(const std::string& control, int entry) {
   return GetU32(reinterpret_cast<const uint8_t*>(control.data()) + 4 * (entry - 1));
@@ -18,7 +18,7 @@ uint32_t ControlEntry(const std::string& control, int entry) {
 
 TEST(Sections, WriteEveryDataFileByteForByte) {
   Game game;
-  ResultContents contents = fixture::SampleResult();
+  ResultContents contents = result_fixture::SampleResult();
   game.PutResult(3, contents);
   RunResult run = game.Run({});
   EXPECT_EQ(run.exitCode, 0);
@@ -42,9 +42,9 @@ TEST(Sections, WriteEveryDataFileByteForByte) {
   EXPECT_TRUE(SameBytes(RecordFile(contents.targets, dat), game.Get("TARGET3.DAT")));
   EXPECT_TRUE(SameBytes(RecordFile(contents.combats, dat), game.Get("VCR3.DAT")));
   EXPECT_TRUE(
-      SameBytes(contents.shipPositions + fixture::SignatureBytes(dat), game.Get("SHIPXY3.DAT")));
-  EXPECT_TRUE(SameBytes(fixture::ExpectedGenFile(contents), game.Get("GEN3.DAT")));
-  EXPECT_TRUE(SameBytes(fixture::ExpectedMdata(contents.messages), game.Get("MDATA3.DAT")));
+      SameBytes(contents.shipPositions + result_fixture::SignatureBytes(dat), game.Get("SHIPXY3.DAT")));
+  EXPECT_TRUE(SameBytes(result_fixture::ExpectedGenFile(contents), game.Get("GEN3.DAT")));
+  EXPECT_TRUE(SameBytes(result_fixture::ExpectedMdata(contents.messages), game.Get("MDATA3.DAT")));
   EXPECT_TRUE(SameBytes(std::string(2, '\0'), game.Get("MESS3.DAT")));
   EXPECT_EQ(game.Names(), (std::vector<std::string>{
                               "BDATA3.DAT", "BDATA3.DIS", "CONTROL.DAT", "GEN3.DAT", "INIT.TMP",
@@ -56,11 +56,11 @@ TEST(Sections, CountLinesFollowTheCountsAndOptionX) {
   Game game;
   ResultContents contents;
   contents.ships = {};
-  contents.planets = {fixture::Planet(1)};
-  contents.starbases = {fixture::Starbase(1), fixture::Starbase(2)};
-  contents.targets = {fixture::Target(1)};
+  contents.planets = {result_fixture::Planet(1)};
+  contents.starbases = {result_fixture::Starbase(1), result_fixture::Starbase(2)};
+  contents.targets = {result_fixture::Target(1)};
   contents.combats = {};
-  for (int i = 0; i < 15; ++i) contents.ships.push_back(fixture::Ship(static_cast<int16_t>(i + 1)));
+  for (int i = 0; i < 15; ++i) contents.ships.push_back(result_fixture::Ship(static_cast<int16_t>(i + 1)));
   game.PutResult(1, contents);
   RunResult run = game.Run({"/x"});
   EXPECT_TRUE(SameBytes(kBanner + "Unpacking PLAYER1.RST:\n"
@@ -82,7 +82,7 @@ TEST(Sections, EmptyShipSectionGivesCountAndSignatureOnly) {
   game.PutResult(2, contents);
   RunResult run = game.Run({});
   EXPECT_NE(run.output.find("   0 ships\n"), std::string::npos);
-  EXPECT_TRUE(SameBytes(std::string(2, '\0') + fixture::SignatureBytes(DatSignature(contents)),
+  EXPECT_TRUE(SameBytes(std::string(2, '\0') + result_fixture::SignatureBytes(DatSignature(contents)),
                         game.Get("SHIP2.DAT")));
   EXPECT_EQ(game.Get("SHIP2.DIS").size(), 12u);
 }
@@ -103,8 +103,8 @@ TEST(Sections, AcceptsUpTo64kBAndStopsBeyondAfterTheCountLine) {
   {
     Game game;
     ResultContents contents;
-    contents.ships.assign(612, fixture::Ship(0));
-    contents.starbases.assign(420, fixture::Starbase(0));
+    contents.ships.assign(612, result_fixture::Ship(0));
+    contents.starbases.assign(420, result_fixture::Starbase(0));
     game.PutResult(1, contents);
     RunResult run = game.Run({});
     EXPECT_TRUE(run.output.ends_with("1 RST file unpacked.\n")) << run.output;
@@ -113,7 +113,7 @@ TEST(Sections, AcceptsUpTo64kBAndStopsBeyondAfterTheCountLine) {
   }
   Game game;
   ResultContents contents;
-  contents.ships.assign(613, fixture::Ship(0));
+  contents.ships.assign(613, result_fixture::Ship(0));
   game.PutResult(1, contents);
   RunResult run = game.Run({});
   EXPECT_EQ(run.exitCode, 0);
@@ -130,12 +130,12 @@ TEST(Sections, ShipPositionSizeDependsOnTheRoomBeforeTheGenBlock) {
   for (size_t room : {7991u, 7992u, 9000u}) {
     Game game;
     ResultContents contents;
-    contents.shipPositions = fixture::Filler(room, 7);
+    contents.shipPositions = result_fixture::Filler(room, 7);
     game.PutResult(1, contents);
     game.Run({});
     size_t expected = room >= 7992 ? 7992 : 4000;
     EXPECT_TRUE(SameBytes(contents.shipPositions.substr(0, expected) +
-                              fixture::SignatureBytes(DatSignature(contents)),
+                              result_fixture::SignatureBytes(DatSignature(contents)),
                           game.Get("SHIPXY1.DAT")))
         << room;
   }
@@ -146,7 +146,7 @@ TEST(Sections, OptionTMovesTargetsBeyondTheFiftiethToTargetExt) {
     Game game;
     ResultContents contents;
     for (int i = 0; i < count; ++i)
-      contents.targets.push_back(fixture::Target(static_cast<int16_t>(i)));
+      contents.targets.push_back(result_fixture::Target(static_cast<int16_t>(i)));
     game.PutResult(1, contents);
     game.Put("TARGET1.EXT", "stale");
     game.Run({"/t"});
@@ -161,7 +161,7 @@ TEST(Sections, OptionTMovesTargetsBeyondTheFiftiethToTargetExt) {
   }
   Game game;
   ResultContents contents;
-  contents.targets.assign(60, fixture::Target(1));
+  contents.targets.assign(60, result_fixture::Target(1));
   game.PutResult(1, contents);
   game.Put("TARGET1.EXT", "stale");
   game.Run({});
@@ -172,7 +172,7 @@ TEST(Sections, OptionTMovesTargetsBeyondTheFiftiethToTargetExt) {
 TEST(Sections, OptionFWarnsOfAChecksumErrorAndWritesTheFiles) {
   for (int32_t error : {3, -3}) {
     Game game;
-    ResultContents contents = fixture::SampleResult();
+    ResultContents contents = result_fixture::SampleResult();
     contents.planetChecksumError = error;
     game.PutResult(1, contents);
     RunResult run = game.Run({"/f"});
@@ -189,7 +189,7 @@ TEST(Sections, OptionFWarnsOfAChecksumErrorAndWritesTheFiles) {
 TEST(Sections, AChecksumErrorStopsTheRunBeforeTheSectionIsWritten) {
   for (bool extended : {false, true}) {
     Game game;
-    ResultContents contents = fixture::SampleResult();
+    ResultContents contents = result_fixture::SampleResult();
     contents.starbaseChecksumError = 1;
     game.PutResult(1, contents);
     game.Put("INIT.TMP", std::string(22, '\0'));
@@ -208,33 +208,33 @@ TEST(Sections, AChecksumErrorStopsTheRunBeforeTheSectionIsWritten) {
 TEST(Sections, RecordSumsGoToTheControlEntriesOfTheirObjects) {
   Game game;
   ResultContents contents;
-  contents.ships = {fixture::Ship(600), fixture::Ship(0), fixture::Ship(-4), fixture::Ship(5)};
-  contents.planets = {fixture::Planet(7), fixture::Planet(501)};
-  contents.starbases = {fixture::Starbase(500)};
+  contents.ships = {result_fixture::Ship(600), result_fixture::Ship(0), result_fixture::Ship(-4), result_fixture::Ship(5)};
+  contents.planets = {result_fixture::Planet(7), result_fixture::Planet(501)};
+  contents.starbases = {result_fixture::Starbase(500)};
   game.PutResult(1, contents);
   game.Put("CONTROL.DAT", std::string(6002, '\x01'));
   game.Run({});
   std::string control = game.Get("CONTROL.DAT");
   ASSERT_EQ(control.size(), 9996u);
-  EXPECT_EQ(ControlEntry(control, 2100), fixture::RecordSum(contents.ships[0]));
-  EXPECT_EQ(ControlEntry(control, 5), fixture::RecordSum(contents.ships[3]));
-  EXPECT_EQ(ControlEntry(control, 507), fixture::RecordSum(contents.planets[0]));
-  EXPECT_EQ(ControlEntry(control, 1500), fixture::RecordSum(contents.starbases[0]));
+  EXPECT_EQ(ControlEntry(control, 2100), result_fixture::RecordSum(contents.ships[0]));
+  EXPECT_EQ(ControlEntry(control, 5), result_fixture::RecordSum(contents.ships[3]));
+  EXPECT_EQ(ControlEntry(control, 507), result_fixture::RecordSum(contents.planets[0]));
+  EXPECT_EQ(ControlEntry(control, 1500), result_fixture::RecordSum(contents.starbases[0]));
   EXPECT_EQ(ControlEntry(control, 1), 0x01010101u);  // kept from before
   EXPECT_EQ(ControlEntry(control, 1501), 0x0101u);   // half an entry was read
   EXPECT_EQ(ControlEntry(control, 2101), 0u);
 }
 
 TEST(Sections, TruncatedOrNegativeSectionsMakeTheFileFaulty) {
-  ResultContents contents = fixture::SampleResult();
-  fixture::BuiltResult built = fixture::Build(contents);
+  ResultContents contents = result_fixture::SampleResult();
+  result_fixture::BuiltResult built = result_fixture::Build(contents);
   const std::string cases[] = {
-      fixture::Truncated(built.bytes, 31),
-      fixture::Truncated(built.bytes, built.sectionOffsets[7] + 100),    // GEN block
-      fixture::Truncated(built.bytes, built.sectionOffsets[8] + 50),     // combat records
-      fixture::WithU16At(built.bytes, built.sectionOffsets[3], 0x8001),  // planet count
-      fixture::WithU32At(built.bytes, 4 * 3, 0),                         // starbase pointer
-      fixture::WithU32At(built.bytes, 4 * 0, 0xFFFFFFF0),                // ship pointer
+      result_fixture::Truncated(built.bytes, 31),
+      result_fixture::Truncated(built.bytes, built.sectionOffsets[7] + 100),    // GEN block
+      result_fixture::Truncated(built.bytes, built.sectionOffsets[8] + 50),     // combat records
+      result_fixture::WithU16At(built.bytes, built.sectionOffsets[3], 0x8001),  // planet count
+      result_fixture::WithU32At(built.bytes, 4 * 3, 0),                         // starbase pointer
+      result_fixture::WithU32At(built.bytes, 4 * 0, 0xFFFFFFF0),                // ship pointer
   };
   for (const std::string& bytes : cases) {
     Game game;

@@ -16,8 +16,8 @@ inline const std::string kBanner = "VGAP Result file unpacker v1.6 (QV utilities
 class Game {
  public:
   void Put(const std::string& name, const std::string& bytes) { WriteFile(dir / name, bytes); }
-  void PutResult(int player, const fixture::ResultContents& contents) {
-    Put("PLAYER" + std::to_string(player) + ".RST", fixture::Build(contents).bytes);
+  void PutResult(int player, const result_fixture::ResultContents& contents) {
+    Put("PLAYER" + std::to_string(player) + ".RST", result_fixture::Build(contents).bytes);
   }
   std::string Get(const std::string& name) const {
     return ReadFile(dir / name).value_or("<missing>");

@@ -7,20 +7,20 @@
 namespace qv::testing {
 namespace {
 
-using fixture::DatSignature;
-using fixture::RecordFile;
-using fixture::ResultContents;
+using result_fixture::DatSignature;
+using result_fixture::RecordFile;
+using result_fixture::ResultContents;
 
 ResultContents WinplanResult() {
   ResultContents contents;
   contents.winplan = true;
-  contents.ships = {fixture::Ship(1)};
+  contents.ships = {result_fixture::Ship(1)};
   return contents;
 }
 
 TEST(Winplan, WritesKoreRaceNamesAndSkoreByteForByte) {
   Game game;
-  ResultContents contents = fixture::SampleResult(true);
+  ResultContents contents = result_fixture::SampleResult(true);
   game.PutResult(4, contents);
   game.Put("CP4.QV", "old");
   game.Put("CMD4.TXT", "old");
@@ -28,9 +28,9 @@ TEST(Winplan, WritesKoreRaceNamesAndSkoreByteForByte) {
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(run.output.ends_with("   2 messages\nErasing PLAYER4.RST\n\n1 RST file unpacked.\n"))
       << run.output;
-  EXPECT_TRUE(SameBytes(fixture::ExpectedKore(contents), game.Get("KORE4.DAT")));
+  EXPECT_TRUE(SameBytes(result_fixture::ExpectedKore(contents), game.Get("KORE4.DAT")));
   EXPECT_TRUE(SameBytes(contents.raceNames, game.Get("RACE.NM")));
-  EXPECT_TRUE(SameBytes(fixture::ExpectedSkore(contents), game.Get("SKORE4.DAT")));
+  EXPECT_TRUE(SameBytes(result_fixture::ExpectedSkore(contents), game.Get("SKORE4.DAT")));
   EXPECT_FALSE(game.Has("CP4.QV"));
   EXPECT_FALSE(game.Has("CMD4.TXT"));
   EXPECT_FALSE(game.Has("TARGET4.EXT"));
@@ -46,7 +46,7 @@ TEST(Winplan, KoreWithoutAdditionalTargetsHas12732Bytes) {
     std::string kore = game.Get("KORE1.DAT");
     ASSERT_EQ(kore.size(), 12732u);
     EXPECT_TRUE(
-        SameBytes("1211" + std::string(16, '\0') + fixture::SignatureBytes(DatSignature(contents)),
+        SameBytes("1211" + std::string(16, '\0') + result_fixture::SignatureBytes(DatSignature(contents)),
                   kore.substr(12702)));
     bool warned = run.output.find("WARNING: Invalid KORE signature\n") != std::string::npos;
     EXPECT_EQ(warned, signature != "1211") << run.output;
@@ -58,10 +58,10 @@ TEST(Winplan, AdditionalTargetsReachTargetExtWithPlainNames) {
   Game game;
   ResultContents contents = WinplanResult();
   contents.targetSignature = "1120";
-  for (int i = 0; i < 60; ++i) contents.targets.push_back(fixture::Target(static_cast<int16_t>(i)));
+  for (int i = 0; i < 60; ++i) contents.targets.push_back(result_fixture::Target(static_cast<int16_t>(i)));
   for (int i = 0; i < 5; ++i) {
     contents.additionalTargets.push_back(
-        fixture::Target(static_cast<int16_t>(700 + i), "Far " + std::to_string(i)));
+        result_fixture::Target(static_cast<int16_t>(700 + i), "Far " + std::to_string(i)));
   }
   game.PutResult(1, contents);
   RunResult run = game.Run({"/t", "/x"});
@@ -69,12 +69,12 @@ TEST(Winplan, AdditionalTargetsReachTargetExtWithPlainNames) {
   std::vector<std::string> ext(contents.targets.begin() + 50, contents.targets.end());
   ext.insert(ext.end(), contents.additionalTargets.begin(), contents.additionalTargets.end());
   EXPECT_TRUE(SameBytes(RecordFile(ext, DatSignature(contents)), game.Get("TARGET1.EXT")));
-  EXPECT_TRUE(SameBytes(fixture::ExpectedKore(contents), game.Get("KORE1.DAT")));
+  EXPECT_TRUE(SameBytes(result_fixture::ExpectedKore(contents), game.Get("KORE1.DAT")));
 }
 
 TEST(Winplan, OptionAStillAddsTheAdditionalTargets) {
   Game game;
-  ResultContents contents = fixture::SampleResult(true);
+  ResultContents contents = result_fixture::SampleResult(true);
   game.PutResult(1, contents);
   game.Put("KORE1.DAT", "old");
   game.Run({"/a", "-t"});
@@ -89,7 +89,7 @@ TEST(Winplan, KoreTakesUpTo5000TargetsWhileTargetExtTakesUpTo1927) {
   Game game;
   ResultContents contents = WinplanResult();
   contents.targetSignature = "1120";
-  contents.additionalTargets.assign(2000, fixture::Target(9, "Many"));
+  contents.additionalTargets.assign(2000, result_fixture::Target(9, "Many"));
   game.PutResult(1, contents);
   RunResult run = game.Run({"/t", "/x"});
   EXPECT_EQ(game.Get("KORE1.DAT").size(), 12726u + 68000 + 10);
@@ -106,7 +106,7 @@ TEST(Winplan, ACountOutOfRangeEndsKoreAfterTheSecondBlock) {
     contents.additionalCount = count;
     game.PutResult(1, contents);
     RunResult run = game.Run({"/t"});
-    EXPECT_TRUE(SameBytes(fixture::ExpectedKore(contents), game.Get("KORE1.DAT")));
+    EXPECT_TRUE(SameBytes(result_fixture::ExpectedKore(contents), game.Get("KORE1.DAT")));
     EXPECT_EQ(game.Get("KORE1.DAT").size(), 12702u + 10);
     EXPECT_TRUE(run.output.ends_with("1 RST file unpacked.\n"));
   }
@@ -123,21 +123,21 @@ TEST(Winplan, SkoreNeedsASubVersionAndMoreThan100Ufos) {
     Game game;
     ResultContents contents = WinplanResult();
     contents.subVersion = c.subVersion;
-    for (int i = 0; i < c.ufos; ++i) contents.ufos.push_back(fixture::Ufo(static_cast<uint8_t>(i)));
+    for (int i = 0; i < c.ufos; ++i) contents.ufos.push_back(result_fixture::Ufo(static_cast<uint8_t>(i)));
     game.PutResult(1, contents);
     RunResult run = game.Run({});
     EXPECT_EQ(game.Has("SKORE1.DAT"), c.written) << c.subVersion << c.ufos;
     if (c.written) {
-      EXPECT_TRUE(SameBytes(fixture::ExpectedSkore(contents), game.Get("SKORE1.DAT")));
+      EXPECT_TRUE(SameBytes(result_fixture::ExpectedSkore(contents), game.Get("SKORE1.DAT")));
     }
     EXPECT_TRUE(run.output.ends_with("1 RST file unpacked.\n")) << run.output;
   }
 }
 
 TEST(Winplan, DamagedWinplanPartsEndWithTheirMessages) {
-  ResultContents contents = fixture::SampleResult(true);
-  contents.ufos.assign(3, fixture::Ufo(1));
-  fixture::BuiltResult built = fixture::Build(contents);
+  ResultContents contents = result_fixture::SampleResult(true);
+  contents.ufos.assign(3, result_fixture::Ufo(1));
+  result_fixture::BuiltResult built = result_fixture::Build(contents);
   struct Case {
     std::string bytes;
     std::string ending;
@@ -145,13 +145,13 @@ TEST(Winplan, DamagedWinplanPartsEndWithTheirMessages) {
   };
   uint32_t winplan = built.winplanOffset;
   const Case cases[] = {
-      {fixture::Truncated(built.bytes, winplan + 100),
+      {result_fixture::Truncated(built.bytes, winplan + 100),
        "ERROR: Error unpacking Windows part of RST file.\n", 1},
-      {fixture::Truncated(built.bytes, winplan + 4800 + 300),
+      {result_fixture::Truncated(built.bytes, winplan + 4800 + 300),
        "ERROR: Error unpacking Windows part of RST file.\n", 1},
-      {fixture::Truncated(built.bytes, built.ufoListOffset + 2 + 78 + 10),
+      {result_fixture::Truncated(built.bytes, built.ufoListOffset + 2 + 78 + 10),
        "ERROR: error unpacking extended UFO database\nFATAL: Error in RST file.\n", 0},
-      {fixture::WithU32At(built.bytes, 48, static_cast<uint32_t>(built.bytes.size())),
+      {result_fixture::WithU32At(built.bytes, 48, static_cast<uint32_t>(built.bytes.size())),
        "ERROR: error reading extended UFO database from RST\nFATAL: Error in RST file.\n", 0},
   };
   for (const Case& c : cases) {
@@ -165,7 +165,7 @@ TEST(Winplan, DamagedWinplanPartsEndWithTheirMessages) {
   }
   // A cut-off UFO list still gives all records, the missing bytes zero.
   Game game;
-  game.Put("PLAYER1.RST", fixture::Truncated(built.bytes, built.ufoListOffset + 2 + 78 + 10));
+  game.Put("PLAYER1.RST", result_fixture::Truncated(built.bytes, built.ufoListOffset + 2 + 78 + 10));
   game.Run({});
   std::string skore = game.Get("SKORE1.DAT");
   ASSERT_EQ(skore.size(), 105u + 3 * 78);
@@ -177,12 +177,12 @@ TEST(Winplan, DamagedWinplanPartsEndWithTheirMessages) {
 TEST(Winplan, AdditionalTargetsCutShortAreReported) {
   ResultContents contents = WinplanResult();
   contents.targetSignature = "1120";
-  contents.additionalTargets.assign(3, fixture::Target(5));
+  contents.additionalTargets.assign(3, result_fixture::Target(5));
   contents.additionalCount = 4;
   Game game;
-  fixture::BuiltResult built = fixture::Build(contents);
+  result_fixture::BuiltResult built = result_fixture::Build(contents);
   // Without the UFO list behind them, the fourth record is missing.
-  game.Put("PLAYER1.RST", fixture::Truncated(built.bytes, built.ufoListOffset));
+  game.Put("PLAYER1.RST", result_fixture::Truncated(built.bytes, built.ufoListOffset));
   RunResult run = game.Run({"/a", "/t"});
   EXPECT_TRUE(
       run.output.ends_with("ERROR: Unable to read additional targets\n"
@@ -211,7 +211,7 @@ TEST(Winplan, WinplanFilesThatCannotBeCreatedEndWithTheirMessages) {
   };
   for (const Case& c : cases) {
     Game game;
-    game.PutResult(1, fixture::SampleResult(true));
+    game.PutResult(1, result_fixture::SampleResult(true));
     MakeDirectory(game.dir / c.blocked);
     RunResult run = game.Run({"/t"});
     EXPECT_EQ(run.exitCode, c.exitCode);
@@ -222,7 +222,7 @@ TEST(Winplan, WinplanFilesThatCannotBeCreatedEndWithTheirMessages) {
 
 TEST(Winplan, APlainResultFileDropsOldWinplanFiles) {
   Game game;
-  game.PutResult(1, fixture::SampleResult(false));
+  game.PutResult(1, result_fixture::SampleResult(false));
   game.Put("KORE1.DAT", "old");
   game.Put("skore1.dat", "old");
   game.Put("RACE.NM", "other player's");
