@@ -10,19 +10,17 @@ namespace qv {
 namespace {
 
 constexpr FieldEntry kPlanetFields[] = {
-    {0, 2, 2},   {2, 2, 0},   {4, 3, 0},   {7, 2, 2},   {9, 2, 2},   {11, 2, 2},
-    {13, 4, 1},  {17, 4, 1},  {21, 4, 1},  {25, 4, 1},  {29, 4, 2},  {33, 4, 4},
-    {37, 4, 4},  {41, 4, 1},  {45, 4, 1},  {49, 4, 1},  {53, 4, 1},  {57, 2, 1},
-    {59, 2, 1},  {61, 2, 1},  {63, 2, 1},  {65, 2, 0},  {67, 2, 0},  {69, 2, 0},
-    {71, 2, 0},  {73, 2, 3},  {75, 4, 3},  {79, 2, 3},  {81, 2, 0},  {83, 2, 0},
+    {0, 2, 2},  {2, 2, 0},  {4, 3, 0},  {7, 2, 2},  {9, 2, 2},  {11, 2, 2}, {13, 4, 1}, {17, 4, 1},
+    {21, 4, 1}, {25, 4, 1}, {29, 4, 2}, {33, 4, 4}, {37, 4, 4}, {41, 4, 1}, {45, 4, 1}, {49, 4, 1},
+    {53, 4, 1}, {57, 2, 1}, {59, 2, 1}, {61, 2, 1}, {63, 2, 1}, {65, 2, 0}, {67, 2, 0}, {69, 2, 0},
+    {71, 2, 0}, {73, 2, 3}, {75, 4, 3}, {79, 2, 3}, {81, 2, 0}, {83, 2, 0},
 };
 
 constexpr FieldEntry kShipFields[] = {
-    {0, 4, 0},   {4, 3, 2},   {7, 10, 0},  {17, 2, 0},  {19, 2, 0},  {21, 2, 1},
-    {23, 2, 1},  {25, 2, 1},  {27, 2, 1},  {29, 2, 1},  {31, 2, 1},  {33, 2, 2},
-    {35, 2, 2},  {37, 2, 2},  {39, 2, 1},  {41, 2, 1},  {43, 2, 2},  {45, 20, 0},
-    {65, 2, 1},  {67, 2, 1},  {69, 2, 1},  {71, 2, 1},  {73, 2, 1},  {75, 28, 0},
-    {103, 2, 1}, {105, 2, 1},
+    {0, 4, 0},  {4, 3, 2},  {7, 10, 0},  {17, 2, 0},  {19, 2, 0},  {21, 2, 1}, {23, 2, 1},
+    {25, 2, 1}, {27, 2, 1}, {29, 2, 1},  {31, 2, 1},  {33, 2, 2},  {35, 2, 2}, {37, 2, 2},
+    {39, 2, 1}, {41, 2, 1}, {43, 2, 2},  {45, 20, 0}, {65, 2, 1},  {67, 2, 1}, {69, 2, 1},
+    {71, 2, 1}, {73, 2, 1}, {75, 28, 0}, {103, 2, 1}, {105, 2, 1},
 };
 
 constexpr bool Covers(const FieldEntry* fields, size_t count, size_t dataSize) {
@@ -58,7 +56,8 @@ void EncodeHeader(uint8_t (&header)[kHeaderSize], int16_t stamp, uint16_t firstR
 }
 
 void WritePacked(Stream& stream, const PackedStringList& list) {
-  if (list.UsedBytes() > 0) stream.WriteBlock(list.Bytes(), static_cast<uint16_t>(list.UsedBytes()));
+  if (list.UsedBytes() > 0)
+    stream.WriteBlock(list.Bytes(), static_cast<uint16_t>(list.UsedBytes()));
 }
 
 }  // namespace
@@ -148,8 +147,7 @@ void WriteHeaderAndNames(Stream& stream, int16_t stamp, const PackedStringList& 
   WritePacked(stream, planetNames);
   WritePacked(stream, shipNames);
   int32_t first = stream.GetPos();
-  EncodeHeader(header, stamp, static_cast<uint16_t>(first), planetNames.Count(),
-               shipNames.Count());
+  EncodeHeader(header, stamp, static_cast<uint16_t>(first), planetNames.Count(), shipNames.Count());
   stream.Seek(0);
   stream.WriteBlock(header, kHeaderSize);
   // The header field holds the low 16 bits; the records go behind the names

@@ -131,15 +131,15 @@ TEST(QvfuseDialogue, AsksAgainForDirectoriesAndRaceLists) {
     WriteChart(dir, "game/chart" + std::to_string(race) + ".qv", SmallChart(1));
   }
   RunResult result = RunQvfuse(dir, {}, "empty\ngame\n6 x\n6,,9\t6\n");
-  std::string expected =
-      kBannerShown + kDialogueIntro + kDirectoryPrompt +
-      "ERROR: This directory does not contain starcharts files. Please enter\n"
-      "       another one.\n" +
-      kDirectoryPrompt + kPrecedenceHelp + kRacesPrompt +
-      "ERROR: invalid race number `x' specified, please try again.\n" + kRacesPrompt +
-      "WARNING: race number `6' specified twice -- ignored second time\n\n" +
-      Bullet("Using races 6 9 2") + LoadedLines("game\\", {6, 9, 2}) + Bullet("Pass 1") +
-      Bullet("Pass 2") + Bullet("Done.");
+  std::string expected = kBannerShown + kDialogueIntro + kDirectoryPrompt +
+                         "ERROR: This directory does not contain starcharts files. Please enter\n"
+                         "       another one.\n" +
+                         kDirectoryPrompt + kPrecedenceHelp + kRacesPrompt +
+                         "ERROR: invalid race number `x' specified, please try again.\n" +
+                         kRacesPrompt +
+                         "WARNING: race number `6' specified twice -- ignored second time\n\n" +
+                         Bullet("Using races 6 9 2") + LoadedLines("game\\", {6, 9, 2}) +
+                         Bullet("Pass 1") + Bullet("Pass 2") + Bullet("Done.");
   EXPECT_TRUE(SameBytes(expected, result.output));
   EXPECT_EQ(result.exitCode, 0);
 }
@@ -150,9 +150,8 @@ TEST(QvfuseDialogue, EmptyAnswersMeanTheCurrentDirectoryAndNoPreference) {
   WriteChart(dir, "chart3.qv", SmallChart(1));
   RunResult result = RunQvfuse(dir, {}, "\n\n");
   std::string expected = kBannerShown + kDialogueIntro + kDirectoryPrompt + kPrecedenceHelp +
-                         kRacesPrompt + "\n" + Bullet("Using races 3 5") +
-                         LoadedLines("", {3, 5}) + Bullet("Pass 1") + Bullet("Pass 2") +
-                         Bullet("Done.");
+                         kRacesPrompt + "\n" + Bullet("Using races 3 5") + LoadedLines("", {3, 5}) +
+                         Bullet("Pass 1") + Bullet("Pass 2") + Bullet("Done.");
   EXPECT_TRUE(SameBytes(expected, result.output));
   EXPECT_TRUE(FileExistsOnDisk(dir / "chart.qv"));
 }
@@ -192,9 +191,9 @@ TEST(QvfuseSpread, CopiesChartQvOverTheNamedRaces) {
     RunResult result = RunQvfuse(dir, args);
     std::string storage = args[0] == "/S" ? Bullet("Using XMS.") + "  - loaded chart.qv into XMS\n"
                                           : Bullet("Using DOS files.") + "  - opened chart.qv\n";
-    EXPECT_TRUE(SameBytes(kBannerShown + storage + Bullet("chart3.qv.") + Bullet("chart5.qv.") +
-                              Bullet("Done."),
-                          result.output));
+    EXPECT_TRUE(SameBytes(
+        kBannerShown + storage + Bullet("chart3.qv.") + Bullet("chart5.qv.") + Bullet("Done."),
+        result.output));
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_TRUE(SameBytes(merged, ReadOrEmpty(dir / "chart3.qv")));
     EXPECT_TRUE(SameBytes(merged, ReadOrEmpty(dir / "chart5.qv")));

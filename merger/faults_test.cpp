@@ -90,8 +90,11 @@ TEST(QvfuseBadFiles, InvalidPropertyRecordsAreFatalInPass2) {
 }
 
 TEST(QvfuseBadFiles, HostileFilesEndWellWithoutReadingOutsideTheirData) {
-  std::string cutName = ChartBuilder().NameCounts(2, 0).Build() + "\x05" "ab";
-  std::string truncatedPlanet = Truncated(ChartBuilder().Planet(PlanetBody(2)).Build(), 16 + 6 + 40);
+  std::string cutName = ChartBuilder().NameCounts(2, 0).Build() +
+                        "\x05"
+                        "ab";
+  std::string truncatedPlanet =
+      Truncated(ChartBuilder().Planet(PlanetBody(2)).Build(), 16 + 6 + 40);
   std::string hugeCount = ChartBuilder().PlanetProperties(4, {}).Build();
   PutU16At(hugeCount, 16 + 6 + 2, 10000);  // 10000 slots announced, none there
   const std::string charts[] = {
@@ -217,7 +220,8 @@ int FreeFileHandles() {
   PosixFileSystem files;
   std::vector<FileSystem::Handle> handles;
   FileSystem::Handle handle;
-  while (handles.size() < 1000 && files.Open("/dev/null", OpenAccess::kReadOnly, handle) == kDosOk) {
+  while (handles.size() < 1000 &&
+         files.Open("/dev/null", OpenAccess::kReadOnly, handle) == kDosOk) {
     handles.push_back(handle);
   }
   for (FileSystem::Handle open : handles) files.Close(open);
@@ -256,12 +260,12 @@ TEST(QvfuseFileHandles, RunningOutOfHandlesIsFatalWithDosFilesOnly) {
     used += " " + std::to_string(race);
     if (race <= free) opened += "  - opened " + prefix + "chart" + std::to_string(race) + ".qv\n";
   }
-  EXPECT_TRUE(SameBytes(
-      kBannerShown + Bullet(used) + Bullet("Using DOS files.") + opened +
-          Fatal("Out of file handles. Make more file handles available by setting\n"
-                "`FILES=30' in CONFIG.SYS, or install an XMS driver so QVFUSE can\n"
-                "use that."),
-      dos.output));
+  EXPECT_TRUE(
+      SameBytes(kBannerShown + Bullet(used) + Bullet("Using DOS files.") + opened +
+                    Fatal("Out of file handles. Make more file handles available by setting\n"
+                          "`FILES=30' in CONFIG.SYS, or install an XMS driver so QVFUSE can\n"
+                          "use that."),
+                dos.output));
   EXPECT_EQ(dos.exitCode, 1);
   EXPECT_EQ(loaded.exitCode, 0) << loaded.output;
   EXPECT_EQ(ReadOrEmpty(dir / "chart.qv").substr(0, 8), "QVchart\x1A");
@@ -277,8 +281,8 @@ TEST(QvfuseSpreadFaults, AFailedCopyIsWarnedAboutAndKeepsTheOldTarget) {
   files.failWritesOf = "chart5.qv";
   InProcessRun run = RunInProcess(files, xms, {"-s", dir / "", "3", "5"});
   std::string prefix = dir / "";
-  EXPECT_TRUE(SameBytes("QVFUSE v0.72 - Trevic starcharts file merger\n\n" +
-                            Bullet("Using XMS.") + "  - loaded " + prefix + "chart.qv into XMS\n" +
+  EXPECT_TRUE(SameBytes("QVFUSE v0.72 - Trevic starcharts file merger\n\n" + Bullet("Using XMS.") +
+                            "  - loaded " + prefix + "chart.qv into XMS\n" +
                             Bullet(prefix + "chart3.qv.") + kBulletShown + prefix + "chart5.qv" +
                             Warned("can't create file " + prefix + "chart5.qv") + Bullet("Done."),
                         run.output));
@@ -293,7 +297,8 @@ TEST(QvfuseSpreadFaults, AFailedCopyIsWarnedAboutAndKeepsTheOldTarget) {
   run = RunInProcess(files, xms, {"-sm", dir / "", "3", "5"});
   EXPECT_NE(run.output.find(Warned("can't create file " + prefix + "chart3.qv")), std::string::npos)
       << run.output;
-  EXPECT_NE(run.output.find(Warned("can't create file " + prefix + "chart5.qv")), std::string::npos);
+  EXPECT_NE(run.output.find(Warned("can't create file " + prefix + "chart5.qv")),
+            std::string::npos);
   EXPECT_EQ(ReadOrEmpty(dir / "chart3.qv"), "old race 3");
   EXPECT_EQ(ListDirectory(dir.path()), (std::vector<std::string>{"chart.qv", "chart3.qv"}));
 }

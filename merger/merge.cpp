@@ -108,8 +108,8 @@ void Merge::IndexAndCopyRecords(int file, Stream& output) {
   WalkRecords(input, files.recordStart, fileSize, [&](int16_t kind, int32_t size, int32_t body) {
     if (size < 0) {
       // The next record can't be found from here: the walk of this file ends.
-      state_.Warning("record " + std::to_string(kind) + " in player " +
-                     std::to_string(Race(file)) + "'s file has invalid size");
+      state_.Warning("record " + std::to_string(kind) + " in player " + std::to_string(Race(file)) +
+                     "'s file has invalid size");
       return false;
     }
     if (IsIndexed(kind)) {

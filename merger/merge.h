@@ -40,8 +40,8 @@ class Merge {
   int Race(int file) const { return state_.settings.races[static_cast<size_t>(file)]; }
 
   void ReadNames(int file);
-  void MapNames(Stream& input, int16_t count, PackedStringList& merged,
-                std::vector<uint16_t>& map, int16_t& commentIndex);
+  void MapNames(Stream& input, int16_t count, PackedStringList& merged, std::vector<uint16_t>& map,
+                int16_t& commentIndex);
   void IndexAndCopyRecords(int file, Stream& output);
   void CopyRecord(int file, int16_t kind, int32_t size, int32_t body, Stream& output);
 

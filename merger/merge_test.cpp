@@ -81,12 +81,12 @@ TEST(QvfusePass1, EndRecordsDeclaredSizesAndInvalidSizes) {
   ChartBuilder expected;
   expected.Record(11, "eleven").Record(4, "x").Planet(PlanetBody(2));
   EXPECT_TRUE(SameBytes(expected.Build(), merged));
-  EXPECT_TRUE(SameBytes(
-      kBannerShown + Bullet("Using races 5 3") + LoadedLines("", {5, 3}) +
-          kBulletShown + "Pass 1 (header) (5) (3)" +
-          Warned("record 3 in player 3's file has invalid size") + "\n" +
-          Bullet("Pass 2 (planets) (1 planets) (ships) (0 ships) (autobuild)") + Bullet("Done."),
-      console));
+  EXPECT_TRUE(SameBytes(kBannerShown + Bullet("Using races 5 3") + LoadedLines("", {5, 3}) +
+                            kBulletShown + "Pass 1 (header) (5) (3)" +
+                            Warned("record 3 in player 3's file has invalid size") + "\n" +
+                            Bullet("Pass 2 (planets) (1 planets) (ships) (0 ships) (autobuild)") +
+                            Bullet("Done."),
+                        console));
 }
 
 TEST(QvfusePass2, FieldsMergeByStampsInRaceOrder) {
@@ -180,8 +180,8 @@ TEST(QvfusePass2, PropertiesComeFromTheFirstFileAndCommentsAreJoined) {
   ChartBuilder expected;
   expected.PlanetNames({"COMMENT", "Value", "Real", "Other"})
       .ShipNames({"Note"})
-      .PlanetProperties(1, {StringSlot("beta alpha"), IntegerSlot(5), RealSlot(1.5),
-                            IntegerSlot(42)})
+      .PlanetProperties(1,
+                        {StringSlot("beta alpha"), IntegerSlot(5), RealSlot(1.5), IntegerSlot(42)})
       .PlanetProperties(2, {StringSlot("alpha")})
       .PlanetProperties(3, {StringSlot("alpha beta")})
       .PlanetProperties(4, {EmptySlot(), IntegerSlot(7)})
@@ -228,18 +228,18 @@ TEST(QvfusePass2, AutobuildEntriesComeFromTheOwnersFile) {
   std::string unowned = PlanetBody(8);
   SetField(unowned, kOwner, 2, 0);
   WriteChart(dir, "chart6.qv", ChartBuilder().Autobuild(AutobuildBody(0x11)).Planet(unowned));
-  WriteChart(dir, "chart9.qv",
-             ChartBuilder().Planet(owned).Autobuild(AutobuildBody(0x33)).Autobuild(
-                 AutobuildBody(0x22)));
+  WriteChart(
+      dir, "chart9.qv",
+      ChartBuilder().Planet(owned).Autobuild(AutobuildBody(0x33)).Autobuild(AutobuildBody(0x22)));
   std::string entries = AutobuildBody(0x11);
   SetAutobuildEntry(entries, 5, 0x22);
   EXPECT_TRUE(SameBytes(ChartBuilder().Planet(owned).Planet(unowned).Autobuild(entries).Build(),
                         MergeIn(dir, {"6", "9"})));
 
   WriteChart(dir, "chart6.qv", ChartBuilder().Planet(unowned));
-  EXPECT_TRUE(SameBytes(
-      ChartBuilder().Planet(owned).Planet(unowned).Autobuild(AutobuildBody(0x22)).Build(),
-      MergeIn(dir, {"6", "9"})));
+  EXPECT_TRUE(
+      SameBytes(ChartBuilder().Planet(owned).Planet(unowned).Autobuild(AutobuildBody(0x22)).Build(),
+                MergeIn(dir, {"6", "9"})));
 }
 
 TEST(QvfusePass2, ElevenFullFilesMergeQuickly) {

@@ -54,7 +54,8 @@ int CompressRaceList(RunState& state) {
   int kept = 0;
   for (int i = 0; i < settings.raceCount; ++i) {
     int race = settings.races[static_cast<size_t>(i)];
-    if (settings.present[static_cast<size_t>(race)]) settings.races[static_cast<size_t>(kept++)] = race;
+    if (settings.present[static_cast<size_t>(race)])
+      settings.races[static_cast<size_t>(kept++)] = race;
   }
   settings.raceCount = kept;
   if (kept == 0) state.FatalError("Should not happen: no races in compressed list");
@@ -65,12 +66,14 @@ void MergeFiles(RunState& state) {
   RunSettings& settings = state.settings;
   int fileCount = CompressRaceList(state);
   std::string races = std::string(kBullet) + "Using races";
-  for (int i = 0; i < fileCount; ++i) races += " " + std::to_string(settings.races[static_cast<size_t>(i)]);
+  for (int i = 0; i < fileCount; ++i)
+    races += " " + std::to_string(settings.races[static_cast<size_t>(i)]);
   state.WriteLine(races);
   WriteStorageLine(state);
   for (int i = 0; i < fileCount; ++i) {
-    OpenedChart opened = OpenChart(state, ChartFileName(settings, settings.races[static_cast<size_t>(i)]),
-                                   settings.xmsAllowed);
+    OpenedChart opened =
+        OpenChart(state, ChartFileName(settings, settings.races[static_cast<size_t>(i)]),
+                  settings.xmsAllowed);
     state.inputs[static_cast<size_t>(i)] = {std::move(opened.stream), opened.size};
   }
   Merge merge(state, fileCount);

@@ -11,8 +11,7 @@ constexpr size_t kDosNameLength = 79;
 
 }  // namespace
 
-ReplacementFile::ReplacementFile(FileSystem& files, const Text& name)
-    : files_(files), name_(name) {
+ReplacementFile::ReplacementFile(FileSystem& files, const Text& name) : files_(files), name_(name) {
   std::string temporary = TemporaryNameFor(name.view());
   if (temporary.size() > kDosNameLength) {
     done_ = true;  // nothing was created

@@ -65,16 +65,16 @@ SixByteReal RealFromSingle(uint32_t singleBits) {
     return real;
   }
   real.bytes[0] = static_cast<uint8_t>(exponent + kSingleToRealBias);
-  SetRealMantissa(real, sign | (static_cast<uint64_t>(singleBits & kSingleMantissaMask)
-                                << kMantissaShift));
+  SetRealMantissa(
+      real, sign | (static_cast<uint64_t>(singleBits & kSingleMantissaMask) << kMantissaShift));
   return real;
 }
 
 double RealToDouble(const SixByteReal& real) {
   if (real.bytes[0] == 0) return 0.0;
   uint64_t bits = RealMantissa(real);
-  double fraction = 1.0 + std::ldexp(static_cast<double>(bits & kRealFractionMask),
-                                     -kRealFractionBits);
+  double fraction =
+      1.0 + std::ldexp(static_cast<double>(bits & kRealFractionMask), -kRealFractionBits);
   double value = std::ldexp(fraction, real.bytes[0] - kRealBias);
   return (bits >> kRealFractionBits) != 0 ? -value : value;
 }
@@ -100,8 +100,8 @@ Text TextForm(const PropertyValue& value) {
 bool ValueSet::Make(int16_t count) {
   Free();
   if (count > kLargestMadeCount) return false;
-  uint32_t slots = count < static_cast<int16_t>(kSmallestCount) ? kSmallestCount
-                                                                  : static_cast<uint32_t>(count);
+  uint32_t slots =
+      count < static_cast<int16_t>(kSmallestCount) ? kSmallestCount : static_cast<uint32_t>(count);
   size_t size = slots * kSlotSize;
   slots_ = static_cast<uint8_t*>(AllocateZeroed(heap_, static_cast<uint16_t>(size)));
   if (slots_ == nullptr) return false;

@@ -59,7 +59,8 @@ TEST(ValueSet, SetGrowsByTheRule) {
     bool empty;
     uint32_t count;
   } cases[] = {
-      {-1, 20, false, 21}, {0, 10, false, 24}, {0, 5, false, 8}, {0, 30, true, 8}, {-1, 3, false, 8},
+      {-1, 20, false, 21}, {0, 10, false, 24}, {0, 5, false, 8},
+      {0, 30, true, 8},    {-1, 3, false, 8},
   };
   for (const Case& c : cases) {
     Heap heap;
@@ -97,8 +98,8 @@ TEST(ValueSet, SingleRealsBecomeSixByteReals) {
   BytesStream out;
   values.WriteSlots(out, 2);
   EXPECT_EQ(static_cast<uint8_t>(out.bytes()[6]), 129);  // exponent byte, not a tag
-  EXPECT_EQ(out.bytes().substr(6, 6), std::string(reinterpret_cast<const char*>(
-                                                      fixture::RealSlot(1.5).bytes), 6));
+  EXPECT_EQ(out.bytes().substr(6, 6),
+            std::string(reinterpret_cast<const char*>(fixture::RealSlot(1.5).bytes), 6));
 }
 
 TEST(SixByteReal, SingleConversionCoversZeroDenormalsAndTheTopExponents) {
