@@ -105,7 +105,7 @@ TEST(QvfuseBadFiles, HostileFilesEndWellWithoutReadingOutsideTheirData) {
       hugeCount,
       ChartBuilder().RecordWithSize(1, 0x7FFFFFFF, PlanetBody(1)).Build(),
       ChartBuilder().RecordWithSize(2, -2147483647 - 1, "").Build(),
-      ChartBuilder().Planet(PlanetBody(1)).Bytes("\x03\x00\x10").Build(),
+      ChartBuilder().Planet(PlanetBody(1)).Bytes(std::string("\x03\x00\x10", 3)).Build(),
   };
   for (const std::string& chart : charts) {
     for (const char* storage : {"-v", "-vm"}) {
@@ -201,8 +201,10 @@ struct InProcessRun {
   std::string output;
 };
 
-InProcessRun RunInProcess(FileSystem& files, XmsDriver& xms, std::vector<std::string> args) {
+InProcessRun RunInProcess(FileSystem& files, XmsDriver& xms, std::vector<std::string> args,
+                          int64_t heapLimit = Heap::kDefaultLimit) {
   Heap heap;
+  heap.SetLimit(heapLimit);
   std::istringstream in;
   std::ostringstream out;
   InProcessRun run{};
@@ -317,6 +319,34 @@ TEST(QvfuseOutputFaults, AFailedWriteOfChartQvKeepsTheOldOne) {
       << run.output;
   EXPECT_EQ(ReadOrEmpty(dir / "chart.qv"), kOldChart);
   EXPECT_EQ(ListDirectory(dir.path()), (std::vector<std::string>{"chart.qv", "chart1.qv"}));
+}
+
+TEST(QvfuseMemory, RunningOutOfMemoryKeepsTheOldChart) {
+  struct Case {
+    int64_t heapLimit;
+    std::string name;
+    std::string ending;
+    int exitCode;
+  } cases[] = {
+      // The value set of planet 3's properties has no room.
+      {40, "SHORT", Bullet("Pass 1") + kBulletShown + "Pass 2" + Fatal("Out of memory"), 1},
+      // The merged name list can't grow.
+      {40, std::string(20, 'n'), kBulletShown + "Pass 1Runtime error 203: heap overflow.\n", 203},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteChart(dir, "chart1.qv",
+               ChartBuilder().PlanetNames({c.name}).PlanetProperties(3, {IntegerSlot(1)}));
+    WriteFile(dir / "chart.qv", kOldChart);
+    PosixFileSystem files;
+    XmsDriver xms;
+    InProcessRun run = RunInProcess(files, xms, {dir / ""}, c.heapLimit);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+    ASSERT_GE(run.output.size(), c.ending.size());
+    EXPECT_TRUE(SameBytes(c.ending, run.output.substr(run.output.size() - c.ending.size())));
+    EXPECT_EQ(ReadOrEmpty(dir / "chart.qv"), kOldChart);
+    EXPECT_EQ(ListDirectory(dir.path()), (std::vector<std::string>{"chart.qv", "chart1.qv"}));
+  }
 }
 
 TEST(QvfuseExtendedMemory, FilesFallBackToDosFilesWhenItRunsOut) {
