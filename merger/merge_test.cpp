@@ -89,6 +89,21 @@ TEST(QvfusePass1, EndRecordsDeclaredSizesAndInvalidSizes) {
                         console));
 }
 
+TEST(QvfusePass1, RecordsFollowNamesThatTakeMoreThan64Kb) {
+  TempDir dir;
+  std::vector<std::string> planetNames, shipNames;
+  for (int i = 0; i < 200; ++i) {
+    planetNames.push_back(std::to_string(i) + std::string(250, 'p'));
+    shipNames.push_back(std::to_string(i) + std::string(250, 's'));
+  }
+  ChartBuilder chart;
+  chart.PlanetNames(planetNames).ShipNames(shipNames).Record(3, "after the names");
+  WriteChart(dir, "chart1.qv", chart);
+  std::string merged = MergeIn(dir, {"1"});
+  // The header keeps the low 16 bits of the first record's offset.
+  EXPECT_TRUE(SameBytes(chart.Build(), merged));
+}
+
 TEST(QvfusePass2, FieldsMergeByStampsInRaceOrder) {
   TempDir dir;
   // Race 6 comes first.
