@@ -305,6 +305,24 @@ TEST(QvfuseSpreadFaults, AFailedCopyIsWarnedAboutAndKeepsTheOldTarget) {
   EXPECT_EQ(ListDirectory(dir.path()), (std::vector<std::string>{"chart.qv", "chart3.qv"}));
 }
 
+TEST(QvfuseInputFaults, AFileThatCantBeReadIntoExtendedMemoryIsFatal) {
+  TempDir dir;
+  WriteFile(dir / "chart1.qv", GoodChart());
+  WriteFile(dir / "chart2.qv", GoodChart());
+  FaultyFiles files;
+  XmsDriver xms;
+  files.failReadsOf = "chart2.qv";
+  std::string prefix = dir / "";
+  InProcessRun run = RunInProcess(files, xms, {prefix});
+  EXPECT_TRUE(SameBytes("QVFUSE v0.72 - Trevic starcharts file merger\n\n" +
+                            Bullet("Using races 1 2") + Bullet("Using XMS.") + "  - loaded " +
+                            prefix + "chart1.qv into XMS\n" +
+                            Fatal("Can't open `" + prefix + "chart2.qv'."),
+                        run.output));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(xms.FreeKb(), XmsDriver::kDefaultCapacityKb);  // both blocks given back
+}
+
 TEST(QvfuseOutputFaults, AFailedWriteOfChartQvKeepsTheOldOne) {
   TempDir dir;
   WriteFile(dir / "chart1.qv", GoodChart());

@@ -102,34 +102,38 @@ void Merge::MapNames(Stream& input, int16_t count, PackedStringList& merged,
 }
 
 void Merge::IndexAndCopyRecords(int file, Stream& output) {
-  Stream& input = Input(file);
-  FileState& files = files_[static_cast<size_t>(file)];
-  int32_t fileSize = state_.inputs[static_cast<size_t>(file)].size;
-  WalkRecords(input, files.recordStart, fileSize, [&](int16_t kind, int32_t size, int32_t body) {
-    if (size < 0) {
-      // The next record can't be found from here: the walk of this file ends.
-      state_.Warning("record " + std::to_string(kind) + " in player " + std::to_string(Race(file)) +
-                     "'s file has invalid size");
-      return false;
+  const InputFile& input = state_.inputs[static_cast<size_t>(file)];
+  WalkRecords(*input.stream, files_[static_cast<size_t>(file)].recordStart, input.size,
+              [&](int16_t kind, int32_t size, int32_t body) {
+                return IndexOrCopyRecord(file, kind, size, body, output);
+              });
+}
+
+bool Merge::IndexOrCopyRecord(int file, int16_t kind, int32_t size, int32_t body, Stream& output) {
+  if (size < 0) {
+    // The next record can't be found from here: the walk of this file ends.
+    state_.Warning("record " + std::to_string(kind) + " in player " + std::to_string(Race(file)) +
+                   "'s file has invalid size");
+    return false;
+  }
+  if (IsIndexed(kind)) {
+    int16_t id = 0;
+    if (kind != kAutobuildRecord) {
+      uint8_t bytes[2];
+      int32_t idOffset = kind == kPlanetRecord ? static_cast<int32_t>(kPlanetLayout.idOffset) : 0;
+      Input(file).Seek(body + idOffset);
+      Input(file).ReadBlock(bytes, sizeof bytes);
+      id = GetS16(bytes);
     }
-    if (IsIndexed(kind)) {
-      int16_t id = 0;
-      if (kind != kAutobuildRecord) {
-        uint8_t bytes[2];
-        input.Seek(body + (kind == kPlanetRecord ? 2 : 0));
-        input.ReadBlock(bytes, sizeof bytes);
-        id = GetS16(bytes);
-      }
-      files.index[IndexKey(kind, id)] = body;
-      return true;
-    }
-    if (!IsPassThrough(kind)) {
-      state_.Warning("copying unknown record " + std::to_string(kind) + " from player " +
-                     std::to_string(Race(file)) + " verbatim");
-    }
-    CopyRecord(file, kind, size, body, output);
+    files_[static_cast<size_t>(file)].index[IndexKey(kind, id)] = body;
     return true;
-  });
+  }
+  if (!IsPassThrough(kind)) {
+    state_.Warning("copying unknown record " + std::to_string(kind) + " from player " +
+                   std::to_string(Race(file)) + " verbatim");
+  }
+  CopyRecord(file, kind, size, body, output);
+  return true;
 }
 
 void Merge::CopyRecord(int file, int16_t kind, int32_t size, int32_t body, Stream& output) {

@@ -43,6 +43,8 @@ class Merge {
   void MapNames(Stream& input, int16_t count, PackedStringList& merged, std::vector<uint16_t>& map,
                 int16_t& commentIndex);
   void IndexAndCopyRecords(int file, Stream& output);
+  // False ends the walk of the file.
+  bool IndexOrCopyRecord(int file, int16_t kind, int32_t size, int32_t body, Stream& output);
   void CopyRecord(int file, int16_t kind, int32_t size, int32_t body, Stream& output);
 
   std::optional<int32_t> LookUp(int file, int16_t kind, int16_t id) const;
