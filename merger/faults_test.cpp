@@ -135,14 +135,15 @@ TEST(QvfuseBadFiles, ARecordRunningPastTheEndIsCopiedAsFarAsTheFileGoes) {
 
 TEST(QvfuseBadFiles, OneTruncatedRecordDoesNotSpoilTheOthersOfItsFile) {
   TempDir dir;
-  // Planet 1 is read after planet 2's cut body put the stream in its error state.
-  std::string chart = ChartBuilder().Planet(PlanetBody(1)).Planet(PlanetBody(2)).Build();
+  // Planet 2 is read after planet 1's cut body put the stream in its error state.
+  std::string chart = ChartBuilder().Planet(PlanetBody(2)).Planet(PlanetBody(1)).Build();
   WriteFile(dir / "chart3.qv", Truncated(chart, chart.size() - 50));
   RunResult result = RunQvfuse(dir, {"-m"});
   EXPECT_EQ(result.exitCode, 0);
-  std::string merged = ReadOrEmpty(dir / "chart.qv");
-  std::string expectedStart = ChartBuilder().Planet(PlanetBody(1)).Build();
-  EXPECT_TRUE(SameBytes(expectedStart, merged.substr(0, expectedStart.size())));
+  // The cut body reads as zeros, and only that one.
+  std::string expected =
+      ChartBuilder().Planet(std::string(kPlanetBodySize, '\0')).Planet(PlanetBody(2)).Build();
+  EXPECT_TRUE(SameBytes(expected, ReadOrEmpty(dir / "chart.qv")));
 }
 
 TEST(QvfuseOutput, AnOutputThatCantBeCreatedIsFatal) {
