@@ -218,6 +218,22 @@ InProcessRun RunInProcess(FileSystem& files, XmsDriver& xms, std::vector<std::st
   return run;
 }
 
+TEST(QvfuseOutput, LongDirectoryNamesStillGetAReplacement) {
+  TempDir dir;
+  std::string game(66, 'd');  // chart1.qv fits in 79 characters, chart.qv.QVNEW would not
+  MakeDirectory(dir / game);
+  WriteFile(dir / (game + "/chart1.qv"), GoodChart());
+  WriteFile(dir / (game + "/chart.qv"), kOldChart);
+  RunResult result = RunQvfuse(dir, {game});
+  std::string prefix(66, 'D');
+  EXPECT_TRUE(SameBytes(MergeConsole(prefix + "\\", {1}), result.output));
+  EXPECT_TRUE(SameBytes(GoodChart(), ReadOrEmpty(dir / (game + "/chart.qv"))));
+  EXPECT_EQ(ListDirectory(dir / game), (std::vector<std::string>{"chart.qv", "chart1.qv"}));
+  result = RunQvfuse(dir, {game, "-s", "2"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_TRUE(SameBytes(GoodChart(), ReadOrEmpty(dir / (game + "/chart2.qv"))));
+}
+
 // How many more files this process can open now.
 int FreeFileHandles() {
   PosixFileSystem files;

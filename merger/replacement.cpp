@@ -9,15 +9,20 @@ namespace {
 // cut and no longer match the one that is renamed.
 constexpr size_t kDosNameLength = 79;
 
+// The temporary name beside `name`; when the usual one would be cut, one of
+// the same length as the name, its last character replaced by "$".
+Text TemporaryName(const Text& name) {
+  std::string temporary = TemporaryNameFor(name.view());
+  if (temporary.size() <= kDosNameLength) return Text(temporary);
+  Text same(name.view().substr(0, kDosNameLength));
+  if (!same.empty()) same[same.length() - 1] = '$';
+  return same;
+}
+
 }  // namespace
 
-ReplacementFile::ReplacementFile(FileSystem& files, const Text& name) : files_(files), name_(name) {
-  std::string temporary = TemporaryNameFor(name.view());
-  if (temporary.size() > kDosNameLength) {
-    done_ = true;  // nothing was created
-    return;
-  }
-  temporary_ = Text(temporary);
+ReplacementFile::ReplacementFile(FileSystem& files, const Text& name)
+    : files_(files), name_(name.view().substr(0, kDosNameLength)), temporary_(TemporaryName(name)) {
   stream_ = std::make_unique<DosFileStream>(files_, temporary_, DosFileStream::kCreate);
   if (stream_->Status != kStreamOk) done_ = true;  // nothing to remove
 }
