@@ -260,33 +260,28 @@ TEST(QvfusePass2, AutobuildEntriesComeFromTheOwnersFile) {
 TEST(QvfusePass2, ElevenFullFilesMergeQuickly) {
   TempDir dir;
   for (int race = 1; race <= 11; ++race) {
-    ChartBuilder chart;
-    chart.PlanetNames({"COMMENT", "Value"}).ShipNames({"COMMENT"});
-    for (int16_t id = 1; id <= 500; ++id) {
-      std::string planet = PlanetBody(id);
-      SetField(planet, kMines, 2, static_cast<uint32_t>(race * id));
-      SetPlanetStamp(planet, 2, static_cast<int16_t>(race));
-      chart.Planet(planet).PlanetProperties(id, {StringSlot("r" + std::to_string(race))});
-    }
-    for (int16_t id = 1; id <= 999; ++id) chart.Ship(ShipBody(id));
-    chart.Autobuild(AutobuildBody(static_cast<uint8_t>(race)));
-    WriteChart(dir, "chart" + std::to_string(race) + ".qv", chart);
+    WriteChart(dir, "chart" + std::to_string(race) + ".qv", SampleChart(race));
   }
   std::string console;
   std::string merged = MergeIn(dir, {"-v"}, &console);
   EXPECT_NE(console.find("(500 planets) (ships) (999 ships)"), std::string::npos);
   // Planet 1 has the newest mines from race 11 and all eleven comments.
   std::string planet = PlanetBody(1);
+  SetField(planet, kOwner, 2, 2);
   SetField(planet, kMines, 2, 11);
   SetPlanetStamp(planet, 2, 11);
   std::string comments = "r11 r10 r9 r8 r7 r6 r5 r4 r3 r2 r1";
-  std::string head = ChartBuilder()
-                         .PlanetNames({"COMMENT", "Value"})
-                         .ShipNames({"COMMENT"})
-                         .Planet(planet)
-                         .PlanetProperties(1, {StringSlot(comments)})
-                         .Build();
+  ChartBuilder expected;
+  expected.Stamp(11).PlanetNames({"COMMENT", "Value"}).ShipNames({"COMMENT"});
+  for (int race = 1; race <= 11; ++race)
+    expected.Record(3, "message of race " + std::to_string(race));
+  std::string head = expected.Planet(planet).PlanetProperties(1, {StringSlot(comments)}).Build();
   EXPECT_TRUE(SameBytes(head, merged.substr(0, head.size())));
+  // Each planet's autobuild entry comes from its owner's file.
+  std::string entries = merged.substr(merged.size() - kAutobuildBodySize);
+  for (int planet = 1; planet <= 500; ++planet) {
+    ASSERT_EQ(entries[kAutobuildEntrySize * static_cast<size_t>(planet - 1)], planet % 11 + 1);
+  }
 }
 
 }  // namespace
