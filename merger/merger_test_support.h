@@ -1,4 +1,4 @@
-// Helpers for the merger's end-to-end tests: running qvfuse on a game
+// Support for the merger's end-to-end tests: running qvfuse on a game
 // directory and spelling out the console lines it writes.
 #pragma once
 

@@ -1,5 +1,5 @@
 // Reading the merger's settings: the command line with its option groups, or,
-// without parameters, the dialogue; and the helpers both share (the race
+// without parameters, the dialogue; and the routines both share (the race
 // list, the game directory prefix, the scan for starcharts files).
 #pragma once
 
