@@ -165,6 +165,7 @@ class FaultyFiles : public PosixFileSystem {
  public:
   std::string failReadsOf = "\x01";
   std::string failWritesOf = "\x01";
+  std::string readOnly = "\x01";  // a name ending in this is read-only
 
   int Open(std::string_view name, OpenAccess access, Handle& handle) override {
     int result = PosixFileSystem::Open(name, access, handle);
@@ -178,6 +179,11 @@ class FaultyFiles : public PosixFileSystem {
     if (result == kDosOk && name.find(failWritesOf) != std::string_view::npos) {
       failing_.insert(handle);
     }
+    return result;
+  }
+  int GetAttributes(std::string_view name, uint16_t& attributes) override {
+    int result = PosixFileSystem::GetAttributes(name, attributes);
+    if (result == kDosOk && name.ends_with(readOnly)) attributes |= kAttrReadOnly;
     return result;
   }
   int Close(Handle handle) override {
@@ -338,6 +344,29 @@ TEST(QvfuseInputFaults, AFileThatCantBeReadIntoExtendedMemoryIsFatal) {
                         run.output));
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(xms.FreeKb(), XmsDriver::kDefaultCapacityKb);  // both blocks given back
+}
+
+TEST(QvfuseOutputFaults, ReadOnlyFilesAreNotReplaced) {
+  TempDir dir;
+  WriteFile(dir / "chart1.qv", GoodChart());
+  WriteFile(dir / "chart.qv", kOldChart);
+  FaultyFiles files;
+  XmsDriver xms;
+  files.readOnly = "chart.qv";
+  std::string prefix = dir / "";
+  InProcessRun run = RunInProcess(files, xms, {prefix});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.output.find(Fatal("Can't create output file.")), std::string::npos) << run.output;
+  EXPECT_EQ(ReadOrEmpty(dir / "chart.qv"), kOldChart);
+
+  WriteFile(dir / "chart.qv", ChartBuilder().Planet(PlanetBody(9)).Build());
+  files.readOnly = "chart1.qv";
+  run = RunInProcess(files, xms, {"-s", prefix, "1"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_NE(run.output.find(Warned("can't create file " + prefix + "chart1.qv")),
+            std::string::npos);
+  EXPECT_TRUE(SameBytes(GoodChart(), ReadOrEmpty(dir / "chart1.qv")));
+  EXPECT_EQ(ListDirectory(dir.path()), (std::vector<std::string>{"chart.qv", "chart1.qv"}));
 }
 
 TEST(QvfuseOutputFaults, AFailedWriteOfChartQvKeepsTheOldOne) {

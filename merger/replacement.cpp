@@ -23,6 +23,13 @@ Text TemporaryName(const Text& name) {
 
 ReplacementFile::ReplacementFile(FileSystem& files, const Text& name)
     : files_(files), name_(name.view().substr(0, kDosNameLength)), temporary_(TemporaryName(name)) {
+  // Creating over a read-only file is refused, so replacing one is too.
+  uint16_t attributes = 0;
+  if (files_.GetAttributes(name_.view(), attributes) == kDosOk &&
+      (attributes & kAttrReadOnly) != 0) {
+    done_ = true;
+    return;
+  }
   stream_ = std::make_unique<DosFileStream>(files_, temporary_, DosFileStream::kCreate);
   if (stream_->Status != kStreamOk) done_ = true;  // nothing to remove
 }
