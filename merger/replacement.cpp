@@ -1,0 +1,63 @@
+#include "merger/replacement.h"
+
+#include "platform/dos_error.h"
+
+namespace qv {
+namespace {
+
+// DosFileStream takes this much of a name; a longer temporary name would be
+// cut and no longer match the one that is renamed.
+constexpr size_t kDosNameLength = 79;
+
+// The temporary name beside `name`; when the usual one would be cut, one of
+// the same length as the name, its last character replaced by "$".
+Text TemporaryName(const Text& name) {
+  std::string temporary = TemporaryNameFor(name.view());
+  if (temporary.size() <= kDosNameLength) return Text(temporary);
+  Text same(name.view().substr(0, kDosNameLength));
+  if (!same.empty()) same[same.length() - 1] = '$';
+  return same;
+}
+
+}  // namespace
+
+ReplacementFile::ReplacementFile(FileSystem& files, const Text& name)
+    : files_(files), name_(name.view().substr(0, kDosNameLength)), temporary_(TemporaryName(name)) {
+  // Creating over a read-only file is refused, so replacing one is too.
+  uint16_t attributes = 0;
+  if (files_.GetAttributes(name_.view(), attributes) == kDosOk &&
+      (attributes & kAttrReadOnly) != 0) {
+    done_ = true;
+    return;
+  }
+  stream_ = std::make_unique<DosFileStream>(files_, temporary_, DosFileStream::kCreate);
+  if (stream_->Status != kStreamOk) done_ = true;  // nothing to remove
+}
+
+ReplacementFile::~ReplacementFile() {
+  if (!done_) Discard();
+}
+
+void ReplacementFile::Discard() {
+  stream_->Close();
+  files_.Delete(temporary_.view());
+  done_ = true;
+}
+
+bool ReplacementFile::Commit() {
+  if (!Created() || done_) return false;
+  stream_->Sync();
+  bool written = stream_->Status == kStreamOk;
+  if (stream_->Close() != kDosOk) written = false;
+  if (!written || files_.Rename(temporary_.view(), name_.view()) != kDosOk) {
+    Discard();
+    return false;
+  }
+  done_ = true;
+  // The new content is in place; a directory that can't be synced changes
+  // nothing about that.
+  files_.SyncDirectoryOf(name_.view());
+  return true;
+}
+
+}  // namespace qv
