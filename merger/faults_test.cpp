@@ -226,12 +226,12 @@ InProcessRun RunInProcess(FileSystem& files, XmsDriver& xms, std::vector<std::st
 
 TEST(QvfuseOutput, LongDirectoryNamesStillGetAReplacement) {
   TempDir dir;
-  std::string game(66, 'd');  // chart1.qv fits in 79 characters, chart.qv.QVNEW would not
+  std::string game(120, 'd');  // longer than a DOS path
   MakeDirectory(dir / game);
   WriteFile(dir / (game + "/chart1.qv"), GoodChart());
   WriteFile(dir / (game + "/chart.qv"), kOldChart);
   RunResult result = RunQvfuse(dir, {game});
-  std::string prefix(66, 'D');
+  std::string prefix(120, 'D');
   EXPECT_TRUE(SameBytes(MergeConsole(prefix + "\\", {1}), result.output));
   EXPECT_TRUE(SameBytes(GoodChart(), ReadOrEmpty(dir / (game + "/chart.qv"))));
   EXPECT_EQ(ListDirectory(dir / game), (std::vector<std::string>{"chart.qv", "chart1.qv"}));

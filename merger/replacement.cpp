@@ -3,26 +3,8 @@
 #include "platform/dos_error.h"
 
 namespace qv {
-namespace {
-
-// DosFileStream takes this much of a name; a longer temporary name would be
-// cut and no longer match the one that is renamed.
-constexpr size_t kDosNameLength = 79;
-
-// The temporary name beside `name`; when the usual one would be cut, one of
-// the same length as the name, its last character replaced by "$".
-Text TemporaryName(const Text& name) {
-  std::string temporary = TemporaryNameFor(name.view());
-  if (temporary.size() <= kDosNameLength) return Text(temporary);
-  Text same(name.view().substr(0, kDosNameLength));
-  if (!same.empty()) same[same.length() - 1] = '$';
-  return same;
-}
-
-}  // namespace
-
 ReplacementFile::ReplacementFile(FileSystem& files, const Text& name)
-    : files_(files), name_(name.view().substr(0, kDosNameLength)), temporary_(TemporaryName(name)) {
+    : files_(files), name_(name), temporary_(TemporaryNameFor(name.view())) {
   // Creating over a read-only file is refused, so replacing one is too.
   uint16_t attributes = 0;
   if (files_.GetAttributes(name_.view(), attributes) == kDosOk &&
