@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/process.h"
+#include "unpacker/byte_buffer.h"
 
 namespace qv {
 
@@ -44,6 +45,8 @@ struct RunState {
   // The name (as built) of the first data file of the current result file
   // that could not be created or written in full; empty when all went well.
   std::string unwrittenFile;
+  // Blocks for the result file and the data files, used again and again.
+  BufferPool buffers;
 
   // The name of a file of the game directory.
   std::string PathOf(std::string_view fileName) const {
