@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "merger/buffered_streams.h"
 #include "platform/dos_error.h"
 #include "platform/little_endian.h"
 
@@ -96,7 +97,7 @@ OpenedChart OpenChart(RunState& state, const Text& name, bool xmsAllowed) {
     }
   }
   state.WriteLine("  - opened " + name.str());
-  return {std::move(file), size};
+  return {std::make_unique<ReadAheadStream>(std::move(file)), size};
 }
 
 ChartHeader ReadHeader(RunState& state, Stream& stream) {

@@ -66,8 +66,10 @@ void MergeFiles(RunState& state) {
   RunSettings& settings = state.settings;
   int fileCount = CompressRaceList(state);
   std::string races = std::string(kBullet) + "Using races";
-  for (int i = 0; i < fileCount; ++i)
-    races += " " + std::to_string(settings.races[static_cast<size_t>(i)]);
+  for (int i = 0; i < fileCount; ++i) {
+    races += ' ';
+    races += std::to_string(settings.races[static_cast<size_t>(i)]);
+  }
   state.WriteLine(races);
   WriteStorageLine(state);
   for (int i = 0; i < fileCount; ++i) {

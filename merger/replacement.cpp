@@ -13,6 +13,7 @@ ReplacementFile::ReplacementFile(FileSystem& files, const Text& name)
     return;
   }
   stream_ = std::make_unique<DosFileStream>(files_, temporary_, DosFileStream::kCreate);
+  buffered_ = std::make_unique<WriteBehindStream>(*stream_);
   if (stream_->Status != kStreamOk) done_ = true;  // nothing to remove
 }
 
@@ -28,8 +29,9 @@ void ReplacementFile::Discard() {
 
 bool ReplacementFile::Commit() {
   if (!Created() || done_) return false;
+  buffered_->Flush();
   stream_->Sync();
-  bool written = stream_->Status == kStreamOk;
+  bool written = buffered_->Status == kStreamOk && stream_->Status == kStreamOk;
   if (stream_->Close() != kDosOk) written = false;
   if (!written || files_.Rename(temporary_.view(), name_.view()) != kDosOk) {
     Discard();

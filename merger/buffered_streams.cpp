@@ -1,0 +1,146 @@
+#include "merger/buffered_streams.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qv {
+
+// Writing behind.
+
+uint16_t WriteBehindStream::Write(const void* buffer, uint16_t count) {
+  if (Status != kStreamOk) return 0;
+  if (count == 0) {  // as a DOS write of nothing, it cuts the file
+    Truncate();
+    return 0;
+  }
+  if (!pending_.empty() && (position_ < pendingStart_ || position_ > PendingEnd())) Flush();
+  if (Status != kStreamOk) return 0;
+  if (pending_.empty()) pendingStart_ = position_;
+  auto at = static_cast<size_t>(position_ - pendingStart_);
+  const auto* bytes = static_cast<const uint8_t*>(buffer);
+  size_t overlap = std::min<size_t>(count, pending_.size() - at);
+  if (overlap > 0) std::memcpy(pending_.data() + at, bytes, overlap);
+  pending_.insert(pending_.end(), bytes + overlap, bytes + count);
+  position_ += count;
+  if (pending_.size() >= kBlockSize) Flush();
+  return count;
+}
+
+void WriteBehindStream::Flush() {
+  if (pending_.empty()) return;
+  if (Status == kStreamOk) {
+    if (targetPosition_ != pendingStart_) target_.Seek(pendingStart_);
+    for (size_t done = 0; done < pending_.size(); done += kBlockSize) {
+      size_t n = std::min(pending_.size() - done, kBlockSize);
+      target_.WriteBlock(pending_.data() + done, static_cast<uint16_t>(n));
+    }
+    targetPosition_ = PendingEnd();
+    TakeTargetError();
+  }
+  pendingStart_ = PendingEnd();
+  pending_.clear();
+}
+
+void WriteBehindStream::TakeTargetError() {
+  if (target_.Status != kStreamOk && Status == kStreamOk) Error(target_.Status, target_.ErrorInfo);
+}
+
+void WriteBehindStream::Seek(int32_t position) {
+  if (Status != kStreamOk) return;
+  position_ = std::max(position, 0);
+}
+
+void WriteBehindStream::Truncate() {
+  Flush();
+  if (Status != kStreamOk) return;
+  target_.Seek(position_);
+  target_.Truncate();
+  targetPosition_ = position_;
+  TakeTargetError();
+}
+
+int32_t WriteBehindStream::GetPos() { return Status == kStreamOk ? position_ : -1; }
+
+int32_t WriteBehindStream::GetSize() {
+  Flush();
+  if (Status != kStreamOk) return -1;
+  int32_t size = target_.GetSize();
+  TakeTargetError();
+  return Status == kStreamOk ? size : -1;
+}
+
+// Reading ahead.
+
+uint16_t ReadAheadStream::Read(void* buffer, uint16_t count) {
+  if (Status != kStreamOk) return 0;
+  if (count >= kBlockSize) return ReadDirect(buffer, count);
+  auto* bytes = static_cast<uint8_t*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    int64_t at = int64_t{position_} + static_cast<int64_t>(done);
+    const Block* block = BlockAt(at - at % kBlockSize);
+    if (block == nullptr) return 0;
+    auto offset = static_cast<size_t>(at - block->start);
+    if (offset >= block->size) break;  // the end of the file
+    size_t n = std::min<size_t>(count - done, block->size - offset);
+    std::memcpy(bytes + done, block->bytes.get() + offset, n);
+    done += n;
+  }
+  position_ += static_cast<int32_t>(done);
+  return static_cast<uint16_t>(done);
+}
+
+const ReadAheadStream::Block* ReadAheadStream::BlockAt(int64_t start) {
+  ++uses_;
+  Block* oldest = &blocks_[0];
+  for (Block& block : blocks_) {
+    if (block.start == start) {
+      block.lastUse = uses_;
+      return &block;
+    }
+    if (block.lastUse < oldest->lastUse) oldest = &block;
+  }
+  Block& block = *oldest;
+  if (!block.bytes) block.bytes = std::make_unique_for_overwrite<uint8_t[]>(kBlockSize);
+  block.start = -1;
+  // Only this stream's error state counts; one the source kept from before
+  // is no longer of interest.
+  source_->ClearError();
+  source_->Seek(static_cast<int32_t>(start));
+  block.size = source_->Read(block.bytes.get(), kBlockSize);
+  if (TakeSourceError()) return nullptr;
+  block.start = start;
+  block.lastUse = uses_;
+  return &block;
+}
+
+uint16_t ReadAheadStream::ReadDirect(void* buffer, uint16_t count) {
+  source_->ClearError();
+  source_->Seek(position_);
+  uint16_t done = source_->Read(buffer, count);
+  if (TakeSourceError()) return 0;
+  position_ += done;
+  return done;
+}
+
+bool ReadAheadStream::TakeSourceError() {
+  if (source_->Status == kStreamOk) return false;
+  Error(source_->Status, source_->ErrorInfo);
+  return true;
+}
+
+void ReadAheadStream::Seek(int32_t position) {
+  if (Status != kStreamOk) return;
+  position_ = std::max(position, 0);
+}
+
+int32_t ReadAheadStream::GetPos() { return Status == kStreamOk ? position_ : -1; }
+
+int32_t ReadAheadStream::GetSize() {
+  if (Status != kStreamOk) return -1;
+  source_->ClearError();
+  int32_t size = source_->GetSize();
+  return TakeSourceError() ? -1 : size;
+}
+
+}  // namespace qv

@@ -1,0 +1,84 @@
+// Layers over a DOS file stream that gather the merge's many small reads and
+// writes into few large ones. The file stream itself stays one DOS call per
+// Read or Write; these layers decide how much each call moves.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "common/stream.h"
+
+namespace qv {
+
+// Collects what is written and hands it to the target in blocks: when a write
+// does not continue or overwrite the bytes held, when a block is full, and on
+// Flush. A failure of the target shows as this stream's error after the Flush
+// that met it, so a caller flushes before it looks at Status for the last time.
+// Read is not provided.
+class WriteBehindStream : public Stream {
+ public:
+  static constexpr size_t kBlockSize = 32768;
+
+  explicit WriteBehindStream(Stream& target) : target_(target) {}
+
+  uint16_t Write(const void* buffer, uint16_t count) override;
+  void Seek(int32_t position) override;  // negative is 0
+  void Truncate() override;              // at the position, after a Flush
+  int32_t GetPos() override;             // -1 in the error state
+  int32_t GetSize() override;            // -1 in the error state
+
+  void Flush();
+
+ private:
+  int32_t PendingEnd() const { return pendingStart_ + static_cast<int32_t>(pending_.size()); }
+  void TakeTargetError();
+
+  Stream& target_;
+  std::vector<uint8_t> pending_;  // the bytes from pendingStart_ on
+  int32_t pendingStart_ = 0;
+  int32_t position_ = 0;
+  int32_t targetPosition_ = 0;  // -1 when not known
+};
+
+// Reads its source through a few cached blocks of the file, so that reading
+// field by field, and going back and forth between nearby records, costs one
+// DOS read per block. A read of a block or more goes to the source directly.
+// It answers as a DOS file stream does: a read at the end of the file comes
+// up short, a failed read of the source is this stream's error (with the DOS
+// code), the error state is sticky and GetPos and GetSize answer -1 in it.
+// Write and Truncate are not provided.
+class ReadAheadStream : public Stream {
+ public:
+  static constexpr int32_t kBlockSize = 16384;
+  static constexpr size_t kBlockCount = 4;
+
+  explicit ReadAheadStream(std::unique_ptr<Stream> source) : source_(std::move(source)) {}
+
+  uint16_t Read(void* buffer, uint16_t count) override;
+  void Seek(int32_t position) override;  // negative is 0
+  int32_t GetPos() override;
+  int32_t GetSize() override;
+
+ private:
+  struct Block {
+    int64_t start = -1;  // -1: holds nothing
+    size_t size = 0;     // less than the block size only at the end of the file
+    uint64_t lastUse = 0;
+    std::unique_ptr<uint8_t[]> bytes;
+  };
+
+  // The block that starts at `start`, read when not held; null on a failure.
+  const Block* BlockAt(int64_t start);
+  uint16_t ReadDirect(void* buffer, uint16_t count);
+  // Makes the source's failure this stream's error; true when there was one.
+  bool TakeSourceError();
+
+  std::unique_ptr<Stream> source_;
+  std::array<Block, kBlockCount> blocks_;
+  uint64_t uses_ = 0;
+  int32_t position_ = 0;
+};
+
+}  // namespace qv

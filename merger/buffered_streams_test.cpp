@@ -1,0 +1,142 @@
+// The layers over a DOS file stream answer as the file stream itself does, in
+// far fewer DOS calls: reading ahead gives the same bytes, counts, errors and
+// positions whatever the file's length; writing behind leaves the bytes that
+// writing each piece at once leaves, and a failed write shows at the flush.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "merger/buffered_streams.h"
+#include "platform/dos_error.h"
+#include "platform/faulty_file_system.h"
+#include "platform/memory_file_system.h"
+
+namespace qv {
+namespace {
+
+std::string Pattern(size_t size) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 13 + i / 509);
+  return bytes;
+}
+
+// A file system that counts the reads and can refuse every one of them, as a
+// damaged disk does.
+class CountingFiles : public MemoryFileSystem {
+ public:
+  int Read(Handle handle, void* buffer, size_t count, size_t& done) override {
+    ++reads;
+    if (failing && count > 0) return kDosReadFault;
+    return MemoryFileSystem::Read(handle, buffer, count, done);
+  }
+  int reads = 0;
+  bool failing = false;
+};
+
+// The answers of a stream to a fixed mix of seeks, block reads, string reads,
+// position queries and cleared errors.
+std::string Answers(Stream& stream) {
+  std::mt19937 random(17);
+  std::string answers;
+  for (int step = 0; step < 400; ++step) {
+    switch (random() % 6) {
+      case 0:
+        stream.Seek(static_cast<int32_t>(random() % 90000) - 100);
+        break;
+      case 1:
+        answers += "p" + std::to_string(stream.GetPos());
+        break;
+      case 2:
+        answers += "[" + stream.ReadString().str() + "]";
+        break;
+      case 3:
+        stream.ClearError();
+        break;
+      default: {
+        // Mostly small pieces, now and then one of a block or more.
+        std::string buffer(random() % 8 == 0 ? 20000 + random() % 30000 : random() % 400, 'x');
+        stream.ReadBlock(buffer.data(), static_cast<uint16_t>(buffer.size()));
+        answers += "r" + buffer;
+      }
+    }
+    answers += "s" + std::to_string(stream.Status) + "/" + std::to_string(stream.ErrorInfo);
+  }
+  return answers;
+}
+
+TEST(ReadAheadStream, AnswersAsTheFileStreamInFewerReads) {
+  for (size_t size : {0, 1, 5000, 16384, 16385, 70001}) {
+    for (bool failing : {false, true}) {
+      CountingFiles files;
+      files.AddFile("CHART1.QV", Pattern(size));
+      files.failing = failing;
+      DosFileStream plain(files, Text("CHART1.QV"), DosFileStream::kOpenRead);
+      std::string expected = Answers(plain);
+      ReadAheadStream ahead(
+          std::make_unique<DosFileStream>(files, Text("CHART1.QV"), DosFileStream::kOpenRead));
+      EXPECT_EQ(Answers(ahead), expected) << size << " " << failing;
+    }
+  }
+}
+
+TEST(ReadAheadStream, ReadsAFileFieldByFieldInABlockAtATime) {
+  CountingFiles files;
+  files.AddFile("CHART1.QV", Pattern(100000));
+  ReadAheadStream ahead(
+      std::make_unique<DosFileStream>(files, Text("CHART1.QV"), DosFileStream::kOpenRead));
+  uint8_t field[6];
+  for (int32_t at = 0; at + 6 <= 100000; at += 6) {
+    ahead.Seek(at);
+    ahead.ReadBlock(field, at % 12 == 0 ? 6 : 2);
+  }
+  EXPECT_EQ(ahead.Status, kStreamOk);
+  EXPECT_EQ(files.reads, 7);  // 100000 bytes in blocks of 16384
+}
+
+TEST(WriteBehindStream, LeavesTheBytesOfDirectWritesInBlocks) {
+  std::mt19937 random(8);
+  MemoryFileSystem memory;
+  FaultyFileSystem files(memory);
+  std::string model;
+  {
+    DosFileStream file(files, Text("CHART.QV"), DosFileStream::kCreate);
+    WriteBehindStream stream(file);
+    int32_t position = 0;
+    for (int step = 0; step < 3000; ++step) {
+      if (step % 50 == 0) {
+        position = static_cast<int32_t>(random() % (model.size() + 100));
+        stream.Seek(position);
+      }
+      EXPECT_EQ(stream.GetPos(), position);
+      std::string piece = Pattern(1 + random() % (step % 100 == 0 ? 60000 : 120));
+      stream.WriteBlock(piece.data(), static_cast<uint16_t>(piece.size()));
+      if (model.size() < position + piece.size()) model.resize(position + piece.size(), '\0');
+      model.replace(static_cast<size_t>(position), piece.size(), piece);
+      position += static_cast<int32_t>(piece.size());
+    }
+    stream.Flush();
+    EXPECT_EQ(stream.Status, kStreamOk);
+  }
+  EXPECT_TRUE(memory.Contents("CHART.QV") == model);
+  // 3000 pieces in a few dozen writes: one per block, and one more where a
+  // seek leaves the bytes held.
+  EXPECT_LT(files.Operations(), 150u);
+}
+
+TEST(WriteBehindStream, AFailedWriteOfTheTargetIsItsErrorAfterTheFlush) {
+  MemoryFileSystem memory;
+  FaultyFileSystem files(memory);
+  DosFileStream file(files, Text("CHART.QV"), DosFileStream::kCreate);
+  WriteBehindStream stream(file);
+  files.FailAt(files.Operations() + 1, FaultyFileSystem::Mode::kOnce);
+  std::string record = Pattern(100);
+  for (int i = 0; i < 10; ++i) stream.WriteBlock(record.data(), 100);
+  EXPECT_EQ(stream.Status, kStreamOk);
+  stream.Flush();
+  EXPECT_EQ(stream.Status, kStreamWriteError);
+  EXPECT_EQ(stream.Write(record.data(), 100), 0);
+  EXPECT_EQ(stream.GetPos(), -1);
+}
+
+}  // namespace
+}  // namespace qv
