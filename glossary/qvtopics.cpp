@@ -1,5 +1,6 @@
 #include "glossary/qvtopics.h"
 
+#include <bitset>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +43,7 @@ class Glossary {
   void WriteTreeEntry() {
     output_.Say(". Scanning...\r\n");
     pages_ = {entry_.startPage};
+    listed_.set(PageBit(entry_.startPage));
     for (size_t i = 0; i < pages_.size(); ++i) ScanPage(pages_[i]);
     output_.Say(". Sorting...\r\n");
     SortPages(0, static_cast<int>(pages_.size()) - 1);
@@ -119,11 +121,12 @@ class Glossary {
   void AddPage(int16_t number) {
     if (pages_.size() >= kMaxListedPages) return;
     if (number < entry_.startPage || number > entry_.lastPage) return;
-    for (int16_t listed : pages_) {
-      if (listed == number) return;
-    }
+    if (listed_.test(PageBit(number))) return;
+    listed_.set(PageBit(number));
     pages_.push_back(number);
   }
+
+  static size_t PageBit(int16_t number) { return static_cast<uint16_t>(number); }
 
   // In-place quicksort, the middle element of each range as pivot.
   void SortPages(int low, int high) {
@@ -150,7 +153,8 @@ class Glossary {
   ResourceFile& chain_;
   const MenuEntry& entry_;
   GlossaryOutput& output_;
-  std::vector<int16_t> pages_;
+  std::vector<int16_t> pages_;  // in the order found, until sorted
+  std::bitset<65536> listed_;   // by page number as a 16-bit word: the pages in pages_
 };
 
 void WriteEntry(Host& host, ResourceFile& chain, const MenuEntry& entry, GlossaryOutput& output) {

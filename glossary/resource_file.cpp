@@ -39,8 +39,21 @@ std::unique_ptr<ResourceFile> ResourceFile::Init(Heap& heap, std::unique_ptr<Str
     file->stream->Seek(GetS32(header + kResourceDirectoryOffset));
     file->stream->ReadBlock(file->directory, static_cast<uint16_t>(bytes));
   }
+  file->IndexDirectory();
   file->current = file->stream.get();
   return file;
+}
+
+void ResourceFile::IndexDirectory() {
+  byId_.resize(count);
+  for (uint16_t i = 0; i < count; ++i) byId_[i] = uint32_t{Entry(i).id} << 16 | i;
+  std::sort(byId_.begin(), byId_.end());
+}
+
+uint16_t ResourceFile::FirstEntryOf(uint16_t id) const {
+  auto first = std::lower_bound(byId_.begin(), byId_.end(), uint32_t{id} << 16);
+  if (first == byId_.end() || (*first >> 16) != id) return count;
+  return static_cast<uint16_t>(*first & 0xFFFF);
 }
 
 ResourceFile::~ResourceFile() {
@@ -72,18 +85,14 @@ int32_t ResourceFile::GetPos() {
 int32_t ResourceFile::GetSize() { return static_cast<int32_t>(size); }
 
 bool ResourceFile::Select(uint16_t id) {
-  bool found = false;
   base = 0;
   size = 0;
-  for (uint16_t i = 0; i < count && !found; ++i) {
-    ResourceEntry entry = Entry(i);
-    if (entry.id == id) {
-      base = entry.position;
-      size = entry.size;
-      found = true;
-    }
-  }
+  uint16_t first = FirstEntryOf(id);
+  bool found = first < count;
   if (found) {
+    ResourceEntry entry = Entry(first);
+    base = entry.position;
+    size = entry.size;
     current = stream.get();
   } else if (next != nullptr && next->Select(id)) {
     current = next.get();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "common/stream.h"
 #include "platform/heap.h"
@@ -58,7 +59,8 @@ class ResourceFile : public Stream {
 
   // Selects the resource `id` of the first file of the chain, from this one
   // on, that holds it (within a file the first entry with the id), and
-  // positions at its first byte. False when no file holds it.
+  // positions at its first byte. False when no file holds it. Takes the same
+  // time however many entries the directories have.
   bool Select(uint16_t id);
   // Attaches `other` (and its chain) behind the last file of this chain.
   void AppendNext(std::unique_ptr<ResourceFile> other);
@@ -70,6 +72,9 @@ class ResourceFile : public Stream {
 
  private:
   ResourceFile(Heap& heap, std::unique_ptr<Stream> stream);
+  void IndexDirectory();
+  // The index of the first entry with `id`, or `count` when there is none.
+  uint16_t FirstEntryOf(uint16_t id) const;
 
   Heap& heap_;
   std::unique_ptr<ResourceFile> next;
@@ -79,6 +84,9 @@ class ResourceFile : public Stream {
   uint32_t size = 0;
   uint16_t count = 0;
   uint8_t* directory = nullptr;  // count entries of kResourceEntrySize bytes
+  // The directory's entries ordered by id, and within an id by position in
+  // the directory, so that Select finds the first entry of an id at once.
+  std::vector<uint32_t> byId_;  // id << 16 | entry index
 };
 
 }  // namespace qv

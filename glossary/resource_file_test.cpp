@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "glossary/fixture/resource_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -47,6 +49,26 @@ TEST_F(ResourceFileTest, SelectsTheFirstEntryWithTheIdAndReadsItsBytes) {
   EXPECT_EQ(Selected(*file), "seven");
   EXPECT_EQ(file->GetPos(), 5);
   EXPECT_FALSE(file->Select(8));
+}
+
+TEST_F(ResourceFileTest, ALargeDirectoryInAnyOrderGivesTheFirstEntryOfEachId) {
+  ResourceFileBuilder builder;
+  std::map<uint16_t, std::string> first;
+  for (int i = 0; i < 1500; ++i) {
+    auto id = static_cast<uint16_t>(i % 3 == 0 ? 65535 - (i * 7919) % 700 : (i * 7919) % 700);
+    std::string text = "entry " + std::to_string(i);
+    builder.Add(id, text);
+    first.emplace(id, text);  // kept only for the first entry of the id
+  }
+  auto file = Open("large.res", builder.Build());
+  ASSERT_NE(file, nullptr);
+  for (uint32_t id = 0; id <= 65535; ++id) {
+    auto expected = first.find(static_cast<uint16_t>(id));
+    ASSERT_EQ(file->Select(static_cast<uint16_t>(id)), expected != first.end()) << id;
+    if (expected != first.end()) {
+      EXPECT_EQ(Selected(*file), expected->second) << id;
+    }
+  }
 }
 
 TEST_F(ResourceFileTest, ChainLooksUpTheHeadFirstThenEachFileAfterIt) {
