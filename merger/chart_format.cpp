@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "merger/buffered_streams.h"
+#include "common/buffered_streams.h"
 #include "platform/dos_error.h"
 #include "platform/little_endian.h"
 

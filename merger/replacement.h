@@ -8,7 +8,7 @@
 
 #include "common/stream.h"
 #include "common/text.h"
-#include "merger/buffered_streams.h"
+#include "common/buffered_streams.h"
 #include "platform/file_system.h"
 
 namespace qv {

@@ -6,7 +6,7 @@
 
 #include <random>
 
-#include "merger/buffered_streams.h"
+#include "common/buffered_streams.h"
 #include "platform/dos_error.h"
 #include "platform/faulty_file_system.h"
 #include "platform/memory_file_system.h"

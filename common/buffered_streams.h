@@ -1,6 +1,6 @@
-// Layers over a DOS file stream that gather the merge's many small reads and
-// writes into few large ones. The file stream itself stays one DOS call per
-// Read or Write; these layers decide how much each call moves.
+// Layers over a DOS file stream that gather many small reads and writes (of
+// fields, records and pages) into few large ones. The file stream itself stays
+// one DOS call per Read or Write; these layers decide how much each call moves.
 #pragma once
 
 #include <array>

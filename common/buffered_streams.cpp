@@ -1,4 +1,4 @@
-#include "merger/buffered_streams.h"
+#include "common/buffered_streams.h"
 
 #include <algorithm>
 #include <cstring>
