@@ -10,13 +10,13 @@ bool IsSafeOutputName(const Text& name) {
 }
 
 GlossaryOutput::GlossaryOutput(Host& host, const Text& name)
-    : host_(host), file_(host.files, name, DosFileStream::kCreate) {}
+    : host_(host), file_(host.files, name, DosFileStream::kCreate), text_(file_) {}
 
 void GlossaryOutput::Write(std::string_view text) {
   constexpr size_t kLargestWrite = 32768;
   while (!text.empty() && !Failed()) {
     size_t n = std::min(text.size(), kLargestWrite);
-    file_.WriteBlock(text.data(), static_cast<uint16_t>(n));
+    text_.WriteBlock(text.data(), static_cast<uint16_t>(n));
     text.remove_prefix(n);
   }
 }
@@ -27,12 +27,15 @@ void GlossaryOutput::WriteLine(std::string_view text) {
 }
 
 void GlossaryOutput::Say(std::string_view text) {
+  text_.Flush();
   if (!Failed()) host_.console.Write(text);
 }
 
 void GlossaryOutput::ReportFailure() {
+  text_.Flush();
   if (!Failed()) return;
   file_.ClearError();
+  text_.ClearError();
   host_.console.Write("WARNING: An I/O error occured while converting. The file\r\n");
   host_.console.Write("         may be incomplete.\r\n");
 }

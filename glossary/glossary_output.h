@@ -1,11 +1,13 @@
 // The glossary text file being written, and the console messages that go with
 // it. After the first failed write, every further write, to the file and to
 // the console alike, is skipped, so that the failure is reported once at the
-// end.
+// end. The text goes to the file in large blocks; what is held is written
+// before each console message, so that a message never follows a failure.
 #pragma once
 
 #include <string_view>
 
+#include "common/buffered_streams.h"
 #include "common/stream.h"
 #include "common/text.h"
 #include "platform/process.h"
@@ -21,9 +23,13 @@ class GlossaryOutput {
  public:
   // Creates (or empties) the file; Created() tells whether that worked.
   GlossaryOutput(Host& host, const Text& name);
+  ~GlossaryOutput() { text_.Flush(); }  // what is held goes to the file however a run ends
+  GlossaryOutput(const GlossaryOutput&) = delete;
+  GlossaryOutput& operator=(const GlossaryOutput&) = delete;
 
   bool Created() const { return file_.Handle != -1; }
-  bool Failed() const { return file_.Status != kStreamOk; }
+  // A failure of text not yet handed to the file shows once it is.
+  bool Failed() const { return text_.Status != kStreamOk; }
 
   void Write(std::string_view text);
   void WriteLine(std::string_view text);
@@ -35,6 +41,7 @@ class GlossaryOutput {
  private:
   Host& host_;
   DosFileStream file_;
+  WriteBehindStream text_;  // over file_
 };
 
 }  // namespace qv

@@ -218,6 +218,15 @@ TEST_F(QvtopicsTest, EndsEarlyWithAMessageAndExitCodeZero) {
        "(a)  OUT.TXT x\n? Making OUT.TXT from QV.RES:\n"
        "Error in resource file: Could not read page #77.\n",
        ""},
+      {"missing listed page",
+       menuOf(MenuLine(10, 0, 'g', "OUT.TXT", "x"))
+           .Add(10, CrossReference(11) + " a\n" + CrossReference(12) + " b\n")
+           .Add(11, "Eleven")
+           .Build(),
+       "a\n",
+       "(a)  OUT.TXT x\n? Making OUT.TXT from QV.RES:\n. Converting...\n"
+       "Error in resource file: Could not read page #12.\n",
+       "### Eleven\r\n\r\n"},  // the pages before it are kept
       {"page above 64000 bytes",
        menuOf(MenuLine(6, 0, 't', "OUT.TXT", "x")).Add(6, std::string(64001, 'x')).Build(), "a\n",
        "(a)  OUT.TXT x\n? Making OUT.TXT from QV.RES:\n. Scanning...\nOut of memory.\n", ""},

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/buffered_streams.h"
 #include "common/strings.h"
 #include "glossary/resource_config.h"
 #include "platform/dos_error.h"
@@ -13,6 +14,12 @@ constexpr std::string_view kMainFile = "QV.RES";
 
 std::unique_ptr<DosFileStream> OpenForReading(Host& host, const Text& name) {
   return std::make_unique<DosFileStream>(host.files, name, DosFileStream::kOpenRead);
+}
+
+// The pages of a file are read through a few cached blocks of it, so that
+// loading a page costs no DOS call of its own, as a rule.
+std::unique_ptr<ResourceFile> InitReadingAhead(Host& host, std::unique_ptr<DosFileStream> stream) {
+  return ResourceFile::Init(host.heap, std::make_unique<ReadAheadStream>(std::move(stream)));
 }
 
 void AddConfiguredFiles(Host& host, std::unique_ptr<ResourceFile>& head) {
@@ -27,7 +34,7 @@ void AddConfiguredFiles(Host& host, std::unique_ptr<ResourceFile>& head) {
       host.console.Write("WARNING: Can't load additional resource file " + name.str() + "\r\n");
       continue;
     }
-    std::unique_ptr<ResourceFile> file = ResourceFile::Init(host.heap, std::move(stream));
+    std::unique_ptr<ResourceFile> file = InitReadingAhead(host, std::move(stream));
     if (file == nullptr) {
       host.console.Write("WARNING: File " + name.str() + " is invalid\r\n");
       continue;
@@ -51,7 +58,7 @@ PageBuffer::~PageBuffer() {
 std::unique_ptr<ResourceFile> OpenResourceChain(Host& host) {
   auto stream = OpenForReading(host, Text(kMainFile));
   if (stream->Status != kStreamOk) Halt(0, "Can't open QV.RES\r\n");
-  std::unique_ptr<ResourceFile> head = ResourceFile::Init(host.heap, std::move(stream));
+  std::unique_ptr<ResourceFile> head = InitReadingAhead(host, std::move(stream));
   // A QV.RES whose directory cannot be held leaves no page to load.
   if (head == nullptr) Halt(0, "Can't open QV.RES\r\n");
   AddConfiguredFiles(host, head);
