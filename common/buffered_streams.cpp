@@ -75,6 +75,13 @@ uint16_t ReadAheadStream::Read(void* buffer, uint16_t count) {
   if (Status != kStreamOk) return 0;
   if (count >= kBlockSize) return ReadDirect(buffer, count);
   auto* bytes = static_cast<uint8_t*>(buffer);
+  // Most reads lie within the block the last one used.
+  if (lastUsed_ != nullptr && position_ >= lastUsed_->start &&
+      position_ + int64_t{count} <= lastUsed_->start + static_cast<int64_t>(lastUsed_->size)) {
+    std::memcpy(bytes, lastUsed_->bytes.get() + (position_ - lastUsed_->start), count);
+    position_ += count;
+    return count;
+  }
   size_t done = 0;
   while (done < count) {
     int64_t at = int64_t{position_} + static_cast<int64_t>(done);
@@ -96,11 +103,13 @@ const ReadAheadStream::Block* ReadAheadStream::BlockAt(int64_t start) {
   for (Block& block : blocks_) {
     if (block.start == start) {
       block.lastUse = uses_;
+      lastUsed_ = &block;
       return &block;
     }
     if (block.lastUse < oldest->lastUse) oldest = &block;
   }
   Block& block = *oldest;
+  lastUsed_ = nullptr;
   if (!block.bytes) block.bytes = std::make_unique_for_overwrite<uint8_t[]>(kBlockSize);
   block.start = -1;
   // Only this stream's error state counts; one the source kept from before
@@ -111,6 +120,7 @@ const ReadAheadStream::Block* ReadAheadStream::BlockAt(int64_t start) {
   if (TakeSourceError()) return nullptr;
   block.start = start;
   block.lastUse = uses_;
+  lastUsed_ = &block;
   return &block;
 }
 
@@ -134,7 +144,9 @@ void ReadAheadStream::Seek(int32_t position) {
   position_ = std::max(position, 0);
 }
 
-int32_t ReadAheadStream::GetPos() { return Status == kStreamOk ? position_ : -1; }
+int32_t ReadAheadStream::GetPos() {
+  return Status == kStreamOk || positionInError_ == PositionInError::kPosition ? position_ : -1;
+}
 
 int32_t ReadAheadStream::GetSize() {
   if (Status != kStreamOk) return -1;

@@ -46,15 +46,20 @@ class WriteBehindStream : public Stream {
 // field by field, and going back and forth between nearby records, costs one
 // DOS read per block. A read of a block or more goes to the source directly.
 // It answers as a DOS file stream does: a read at the end of the file comes
-// up short, a failed read of the source is this stream's error (with the DOS
-// code), the error state is sticky and GetPos and GetSize answer -1 in it.
-// Write and Truncate are not provided.
+// up short, a failed read or seek of the source is this stream's error (with
+// its code), the error state is sticky and GetPos and GetSize answer -1 in it.
+// Over a source that answers its position in the error state (an extended
+// memory stream), GetPos does so too. Write and Truncate are not provided.
 class ReadAheadStream : public Stream {
  public:
   static constexpr int32_t kBlockSize = 16384;
   static constexpr size_t kBlockCount = 4;
 
-  explicit ReadAheadStream(std::unique_ptr<Stream> source) : source_(std::move(source)) {}
+  enum class PositionInError { kMinusOne, kPosition };
+
+  explicit ReadAheadStream(std::unique_ptr<Stream> source,
+                           PositionInError positionInError = PositionInError::kMinusOne)
+      : source_(std::move(source)), positionInError_(positionInError) {}
 
   uint16_t Read(void* buffer, uint16_t count) override;
   void Seek(int32_t position) override;  // negative is 0
@@ -76,7 +81,9 @@ class ReadAheadStream : public Stream {
   bool TakeSourceError();
 
   std::unique_ptr<Stream> source_;
+  PositionInError positionInError_;
   std::array<Block, kBlockCount> blocks_;
+  const Block* lastUsed_ = nullptr;
   uint64_t uses_ = 0;
   int32_t position_ = 0;
 };

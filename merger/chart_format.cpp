@@ -93,7 +93,9 @@ OpenedChart OpenChart(RunState& state, const Text& name, bool xmsAllowed) {
       memory->Seek(0);
       file.reset();
       state.WriteLine("  - loaded " + name.str() + " into XMS");
-      return {std::move(memory), size};
+      return {std::make_unique<ReadAheadStream>(std::move(memory),
+                                                ReadAheadStream::PositionInError::kPosition),
+              size};
     }
   }
   state.WriteLine("  - opened " + name.str());

@@ -231,7 +231,7 @@ void Merge::MergeProperties(Stream& output, int16_t kind, int16_t id) {
         joined.Append(b.view());
         joined = Trimmed(joined);
         if (!joined.empty()) merged.Set(f, PropertyValue::String(joined));
-      } else if (merged.Get(f).kind == ValueKind::kEmpty) {
+      } else if (merged.IsEmpty(f)) {
         merged.Set(f, values.Get(j));
       }
     }

@@ -79,7 +79,10 @@ class ValueSet {
   void Set(uint32_t index, const PropertyValue& value);
   // The count less the trailing run of empty-tagged slots.
   uint32_t UsedCount() const;
-  Text TextOfSlot(uint32_t index) const { return TextForm(Get(index)); }
+  // TextForm(Get(index)), without copying a string twice.
+  Text TextOfSlot(uint32_t index) const;
+  // Get(index).kind == ValueKind::kEmpty, without copying a string.
+  bool IsEmpty(uint32_t index) const { return index >= count_ || Tag(index) == kTagEmpty; }
 
   // The first n slots as stored, then their strings in slot order.
   void WriteSlots(Stream& stream, uint32_t n) const;
