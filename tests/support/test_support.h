@@ -11,8 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/native_file_system.h"
 #include "platform/process.h"
-#include "platform/posix_file_system.h"
+
+#ifdef _WIN32
+namespace qv {
+// Tests written for the POSIX host name its file system; on Windows the same
+// tests run over the Windows one.
+using PosixFileSystem = WindowsFileSystem;
+}  // namespace qv
+#endif
 
 namespace qv::testing {
 
@@ -49,10 +57,12 @@ struct RunResult {
   std::string errors;  // standard error
 };
 
-// The path of a built program ("qvsplit" and so on).
+// The path of a built program ("qvsplit" and so on; on Windows with ".exe").
 std::string ProgramPath(const std::string& program);
 
-// Runs a built executable in `directory` with `input` on standard input.
+// Runs a built executable in `directory` with `input` on standard input. On
+// Windows the parameters become one command line, each quoted as the C
+// run-time reads it where it holds a blank or a quote.
 RunResult RunExecutable(const std::string& executable, const std::vector<std::string>& args,
                         const std::string& directory, const std::string& input = "");
 
@@ -67,7 +77,7 @@ class InProcessHost {
   int Run(RunFunction run) { return RunProgram(host, run); }
   std::string Output() const { return out_.str(); }
 
-  PosixFileSystem files;
+  NativeFileSystem files;
   Heap heap;
   XmsDriver xms;
 
