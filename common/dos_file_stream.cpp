@@ -4,14 +4,11 @@
 #include "platform/dos_error.h"
 
 namespace qv {
-namespace {
-
-constexpr size_t kDosNameLength = 79;
-
-}  // namespace
-
 DosFileStream::DosFileStream(FileSystem& files, const Text& name, uint16_t mode) : files_(files) {
-  std::string_view dosName = name.view().substr(0, kDosNameLength);
+  // DOS took at most 79 characters of a name; paths on this host are often
+  // longer, and a cut one would name another file, so the whole text is used
+  // (up to the NUL that ends a name as DOS sees it).
+  std::string_view dosName = name.view();
   dosName = dosName.substr(0, dosName.find('\0'));
   FileSystem::Handle handle = -1;
   int result;

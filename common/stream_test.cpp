@@ -46,6 +46,14 @@ TEST_F(DosFileStreamTest, MissingFileGivesStatus6WithTheDosCode) {
   EXPECT_EQ(stream.GetSize(), -1);
 }
 
+TEST_F(DosFileStreamTest, OpensLongNamesWhole) {
+  std::string name = dir / (std::string(100, 'n') + ".qv");
+  testing::WriteFile(name, "abc");
+  DosFileStream stream(files, Text(name), DosFileStream::kOpenRead);
+  EXPECT_EQ(stream.Status, kStreamOk);
+  EXPECT_EQ(stream.GetSize(), 3);
+}
+
 TEST_F(DosFileStreamTest, WritesStringsSeeksAndTruncates) {
   {
     DosFileStream stream(files, Text(dir / "OUT.QV"), DosFileStream::kCreate);

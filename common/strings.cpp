@@ -9,7 +9,6 @@ namespace {
 
 constexpr size_t kJoinNameLength = 15;
 constexpr size_t kShortPathLength = 79;
-constexpr size_t kFileExistsNameLength = 80;
 
 }  // namespace
 
@@ -31,8 +30,10 @@ void ReplaceFileName(Text& path, const Text& name) {
 
 bool FileExists(FileSystem& files, const Text& name) {
   uint16_t attributes = 0;
-  std::string_view looked_up = name.view().substr(0, kFileExistsNameLength);
-  // A NUL ends the name as DOS sees it.
+  // A NUL ends the name as DOS sees it. DOS looked at the first 80
+  // characters only; on this host that would look up another file, so the
+  // whole text counts.
+  std::string_view looked_up = name.view();
   looked_up = looked_up.substr(0, looked_up.find('\0'));
   if (files.GetAttributes(looked_up, attributes) != kDosOk) return false;
   return (attributes & (kAttrDirectory | kAttrVolumeLabel)) == 0;

@@ -23,7 +23,7 @@ void JoinPath(Text& directory, const Text& name);
 // 79 characters of `name`; an empty name leaves the directory with its
 // closing separator.
 void ReplaceFileName(Text& path, const Text& name);
-// True when a file of that name (its first 80 characters) exists that is
+// True when a file of that name (up to a NUL) exists that is
 // neither a directory nor a volume label. Every failure counts as absent.
 bool FileExists(FileSystem& files, const Text& name);
 

@@ -86,11 +86,12 @@ TEST(FileExists, AnswersFalseForDirectoriesAndMissingFiles) {
   EXPECT_TRUE(FileExists(files, Text(dir / "CHART1.QV")));
   EXPECT_FALSE(FileExists(files, Text(dir.path())));
   EXPECT_FALSE(FileExists(files, Text(dir / "chart2.qv")));
-  // Only the first 80 characters are looked up.
-  std::string name = dir / "";
-  std::string longName = name + std::string(80 - name.size(), 'f');
+  // A long name is looked up whole, not cut to another file's name.
+  std::string longName = dir / std::string(120, 'f');
+  testing::WriteFile(longName.substr(0, 80), "x");
+  EXPECT_FALSE(FileExists(files, Text(longName)));
   testing::WriteFile(longName, "x");
-  EXPECT_TRUE(FileExists(files, Text(longName + "ignored")));
+  EXPECT_TRUE(FileExists(files, Text(longName)));
 }
 
 TEST(HeapTexts, CopyFreeAndZeroedBlocks) {

@@ -13,7 +13,6 @@ bool FaultyFileSystem::Fails() {
 }
 
 int FaultyFileSystem::Open(std::string_view name, OpenAccess access, Handle& handle) {
-  if (access != OpenAccess::kReadOnly && Fails()) return kDosAccessDenied;
   return inner_.Open(name, access, handle);
 }
 

@@ -1,0 +1,32 @@
+// The run settings of QVCLEAN and the command line that fills them. The usage
+// screen and an invalid parameter end the run before any file is touched.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "platform/process.h"
+
+namespace qv {
+
+inline constexpr int kFirstPlayer = 1;
+inline constexpr int kLastPlayer = 11;
+
+struct CleanSettings {
+  bool verbose = false;
+  bool longKept = false;
+  std::array<bool, kLastPlayer + 1> players{};  // indexed by player number
+  bool playersGiven = false;
+  bool directoryGiven = false;
+  // The game directory as given, with its closing separator: the prefix of
+  // every file name. Empty means the current directory.
+  std::string gameDirectory;
+  // The same in upper case, as the confirmation shows it.
+  std::string shownDirectory;
+};
+
+// Reads the parameters in command-line order. Ends the run (exit code 0) with
+// the usage screen or the invalid-parameter message.
+CleanSettings ReadCleanSettings(Host& host);
+
+}  // namespace qv

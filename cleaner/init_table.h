@@ -1,0 +1,30 @@
+// INIT.TMP, the record of unpacked players: 11 little-endian words, the word of
+// player n at bytes 2n-2 and 2n-1. A word that is not 0 means that the
+// player's files are present.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace qv {
+
+inline constexpr size_t kInitPlayers = 11;
+inline constexpr size_t kInitFileSize = 2 * kInitPlayers;
+
+// Indexed by player number minus 1.
+using InitTable = std::array<uint16_t, kInitPlayers>;
+
+// Reads up to 22 bytes of `name` into an all-zero table. The file is opened
+// for reading and writing, so a write-protected file counts as missing; a
+// shorter file fills only the bytes it has.
+InitTable ReadInitTable(FileSystem& files, std::string_view name);
+
+// Replaces `name` by the 22 bytes of the table in one step. Returns the DOS
+// error code; on failure the old file stays as it was.
+int WriteInitTable(FileSystem& files, std::string_view name, const InitTable& table);
+
+}  // namespace qv

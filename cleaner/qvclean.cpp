@@ -1,0 +1,127 @@
+#include "cleaner/qvclean.h"
+
+#include <string>
+#include <string_view>
+
+#include "cleaner/clean_settings.h"
+#include "cleaner/file_lists.h"
+#include "cleaner/init_table.h"
+#include "platform/dos_error.h"
+
+namespace qv {
+namespace {
+
+constexpr std::string_view kBanner = "QVCLEAN v1.6 - VGA Planets game directory cleaner\r\n\r\n";
+constexpr std::string_view kCouldNotWriteInit = "QVCLEAN: Warning - Could not write INIT.TMP.\r\n";
+// Only this many characters of a file name are used.
+constexpr size_t kFileNameLimit = 15;
+
+class Cleaner {
+ public:
+  Cleaner(Host& host, const CleanSettings& settings) : host_(host), settings_(settings) {}
+
+  int Run();
+
+ private:
+  std::string PathOf(std::string_view name) const {
+    return settings_.gameDirectory + std::string(name);
+  }
+  bool Confirmed();
+  void DeleteFile(std::string_view name);
+  void DeleteList(std::string_view list) {
+    ForEachEntry(list, [this](std::string_view entry) { DeleteFile(entry); });
+  }
+  void DeletePlayerFiles(int player);
+  void CleanPlayer(int player, bool reportMissing);
+  int PlayersLeft() const;
+  void WriteLine(const std::string& line) { host_.console.Write(line + "\r\n"); }
+
+  Host& host_;
+  const CleanSettings& settings_;
+  InitTable table_{};
+  int deletedFiles_ = 0;
+  int cleanedPlayers_ = 0;
+};
+
+bool Cleaner::Confirmed() {
+  std::string where =
+      settings_.directoryGiven ? settings_.shownDirectory : std::string("current directory");
+  host_.console.Write("Kill all game files in " + where + " (y/n)?: ");
+  std::string answer;
+  // The end of input counts as no answer.
+  if (!host_.console.ReadLine(answer) || answer.empty()) return false;
+  return answer[0] == 'y' || answer[0] == 'Y';
+}
+
+void Cleaner::DeleteFile(std::string_view name) {
+  name = name.substr(0, kFileNameLimit);
+  if (host_.files.Delete(PathOf(name)) != kDosOk) return;
+  ++deletedFiles_;
+  if (settings_.verbose) WriteLine(" - " + std::string(name));
+}
+
+void Cleaner::DeletePlayerFiles(int player) {
+  auto deleteEntry = [this, player](std::string_view entry) {
+    DeleteFile(PlayerFileName(entry, player));
+  };
+  ForEachEntry(kPlayerFileList, deleteEntry);
+  if (settings_.longKept) ForEachEntry(kLongKeptFileList, deleteEntry);
+}
+
+void Cleaner::CleanPlayer(int player, bool reportMissing) {
+  deletedFiles_ = 0;
+  DeletePlayerFiles(player);
+  std::string number = std::to_string(player);
+  if (deletedFiles_ > 0) {
+    WriteLine("Player " + number + " files deleted.");
+    ++cleanedPlayers_;
+  } else if (reportMissing) {
+    WriteLine("Player " + number + " data files not found.");
+  }
+  table_[static_cast<size_t>(player - 1)] = 0;
+}
+
+int Cleaner::PlayersLeft() const {
+  int left = 0;
+  for (uint16_t word : table_) left += word != 0 ? 1 : 0;
+  return left;
+}
+
+int Cleaner::Run() {
+  table_ = ReadInitTable(host_.files, PathOf(kInitFileName));
+  if (settings_.playersGiven) {
+    for (int player = kFirstPlayer; player <= kLastPlayer; ++player) {
+      if (settings_.players[static_cast<size_t>(player)]) CleanPlayer(player, true);
+    }
+  } else {
+    if (!Confirmed()) return 0;
+    for (int player = kFirstPlayer; player <= kLastPlayer; ++player) CleanPlayer(player, false);
+  }
+  int left = PlayersLeft();
+  DeleteList(kWorkFileList);
+  if (left > 0) {
+    WriteLine(std::to_string(left) + " player's files remain.");
+    if (WriteInitTable(host_.files, PathOf(kInitFileName), table_) != kDosOk) {
+      host_.console.Write(kCouldNotWriteInit);
+    }
+    return 0;
+  }
+  DeleteList(kRecordFileList);
+  if (settings_.longKept) DeleteList(kSettingsFileList);
+  if (settings_.playersGiven || cleanedPlayers_ > 0) {
+    WriteLine("No player data files remain.");
+  } else {
+    WriteLine("No player data files found.");
+  }
+  return 0;
+}
+
+}  // namespace
+
+int RunQvclean(Host& host) {
+  host.console.Write(kBanner);
+  CleanSettings settings = ReadCleanSettings(host);
+  return Cleaner(host, settings).Run();
+}
+
+}  // namespace qv

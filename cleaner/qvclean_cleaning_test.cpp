@@ -1,0 +1,298 @@
+// The clean-up runs of qvclean: named players with players left in INIT.TMP,
+// all players after the confirmation, option L, the verbose lines, player 11's
+// names, lower-case files and a failing INIT.TMP write.
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "cleaner/qvclean_test_helpers.h"
+#include "platform/file_system.h"
+
+namespace qv::cleaner_test {
+namespace {
+
+using qv::testing::SameBytes;
+using qv::testing::TempDir;
+namespace fx = qv::cleaner_fixture;
+
+const std::string kControl = fx::ControlDat();
+
+TEST(QvcleanNamedPlayers, CleansThemInAscendingOrderAndRewritesTheRecordOfTheOthers) {
+  TempDir dir;
+  for (int player : {3, 5, 7, 9}) fx::WriteFiles(dir.path(), fx::PlayerFileNames(player));
+  fx::WriteFiles(
+      dir.path(),
+      Joined(
+          {fx::LongKeptFileNames(3), fx::WorkFileNames(), fx::SettingsFileNames(), {"RACE.NM"}}));
+  fx::WriteFileBytes(dir.path(), "CONTROL.DAT", kControl);
+  // Words other than 1 are kept as they are.
+  fx::WriteFileBytes(dir.path(), "INIT.TMP", fx::InitTmp({0, 0, 1, 1, 1, 0, 0x0102, 0, 0xFFFF}));
+  auto before = fx::Snapshot(dir.path());
+
+  auto result = RunClean(dir.path(), {"5", "3", "5", "4"});
+
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_TRUE(SameBytes(kBanner + "Player 3 files deleted.\n"
+                                  "Player 4 data files not found.\n"
+                                  "Player 5 files deleted.\n"
+                                  "2 player's files remain.\n",
+                        result.output));
+  auto expected = Without(
+      before, Joined({fx::PlayerFileNames(3), fx::PlayerFileNames(5), fx::WorkFileNames()}));
+  expected["INIT.TMP"] = fx::InitTmp({0, 0, 0, 0, 0, 0, 0x0102, 0, 0xFFFF});
+  EXPECT_EQ(fx::Snapshot(dir.path()), expected);
+}
+
+TEST(QvcleanNamedPlayers, AShortRecordIsWrittenBackWhole) {
+  TempDir dir;
+  fx::WriteFileBytes(dir.path(), "INIT.TMP", fx::Truncated(fx::InitTmpFor({1, 2, 3, 4, 5, 6}), 10));
+  auto result = RunClean(dir.path(), {"2"});
+  EXPECT_TRUE(SameBytes(kBanner + "Player 2 data files not found.\n4 player's files remain.\n",
+                        result.output));
+  EXPECT_TRUE(SameBytes(fx::InitTmpFor({1, 3, 4, 5}), *qv::testing::ReadFile(dir / "INIT.TMP")));
+}
+
+TEST(QvcleanNamedPlayers, WithoutRecordTheControlFileGoesToo) {
+  TempDir dir;
+  fx::WriteFiles(dir.path(), Joined({fx::PlayerFileNames(3), fx::PlayerFileNames(5),
+                                     fx::LongKeptFileNames(3), fx::SettingsFileNames()}));
+  fx::WriteFileBytes(dir.path(), "CONTROL.DAT", kControl);
+  auto before = fx::Snapshot(dir.path());
+  auto result = RunClean(dir.path(), {"3"});
+  EXPECT_TRUE(SameBytes(kBanner + "Player 3 files deleted.\nNo player data files remain.\n",
+                        result.output));
+  EXPECT_EQ(fx::Snapshot(dir.path()),
+            Without(before, Joined({fx::PlayerFileNames(3), {"CONTROL.DAT"}})));
+}
+
+TEST(QvcleanNamedPlayers, NamedPlayerWithoutFilesStillEndsTheRecord) {
+  TempDir dir;
+  fx::WriteFileBytes(dir.path(), "INIT.TMP", fx::InitTmpFor({6}));
+  fx::WriteFileBytes(dir.path(), "CONTROL.DAT", kControl);
+  auto result = RunClean(dir.path(), {"6"});
+  EXPECT_TRUE(SameBytes(kBanner + "Player 6 data files not found.\nNo player data files remain.\n",
+                        result.output));
+  EXPECT_TRUE(fx::Snapshot(dir.path()).empty());
+}
+
+// The files the unpacker leaves after unpacking players 3 and 5.
+void WriteUnpackedGame(const std::string& directory) {
+  fx::WriteFiles(directory,
+                 Joined({fx::UnpackedFileNames(3), fx::UnpackedFileNames(5), {"RACE.NM"}}));
+  fx::WriteFileBytes(directory, "CONTROL.DAT", kControl);
+  fx::WriteFileBytes(directory, "INIT.TMP", fx::InitTmpFor({3, 5}));
+}
+
+TEST(QvcleanNamedPlayers, AfterUnpackingTwoPlayersCleaningOneLeavesTheOtherRecorded) {
+  TempDir dir;
+  WriteUnpackedGame(dir.path());
+  auto before = fx::Snapshot(dir.path());
+  auto result = RunClean(dir.path(), {"3"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_TRUE(
+      SameBytes(kBanner + "Player 3 files deleted.\n1 player's files remain.\n", result.output));
+  auto expected = Without(before, fx::UnpackedFileNames(3));
+  expected["INIT.TMP"] = fx::InitTmpFor({5});
+  EXPECT_EQ(fx::Snapshot(dir.path()), expected);
+}
+
+TEST(QvcleanAllPlayers, AnythingButYesLeavesEverything) {
+  for (const char* answer : {"n\n", "\n", "", "N\n", "no\n", " y\n", "\r\n"}) {
+    SCOPED_TRACE(::testing::PrintToString(answer));
+    TempDir dir;
+    WriteUnpackedGame(dir.path());
+    fx::WriteFiles(dir.path(), fx::WorkFileNames());
+    auto before = fx::Snapshot(dir.path());
+    auto result = RunClean(dir.path(), {}, answer);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(
+        SameBytes(kBanner + "Kill all game files in current directory (y/n)?: ", result.output));
+    EXPECT_EQ(fx::Snapshot(dir.path()), before);
+  }
+}
+
+TEST(QvcleanAllPlayers, YesCleansEveryPlayerWithFilesAndEndsTheRecord) {
+  for (const char* answer : {"yes\n", "Y\n", "y"}) {
+    SCOPED_TRACE(::testing::PrintToString(answer));
+    TempDir dir;
+    qv::testing::MakeDirectory(dir / "game");
+    std::string game = dir / "game";
+    fx::WriteFiles(game, Joined({fx::PlayerFileNames(1),
+                                 fx::UnpackedFileNames(4),
+                                 fx::PlayerFileNames(11),
+                                 fx::LongKeptFileNames(4),
+                                 fx::WorkFileNames(),
+                                 fx::SettingsFileNames(),
+                                 {"RACE.NM"}}));
+    fx::WriteFileBytes(game, "CONTROL.DAT", kControl);
+    fx::WriteFileBytes(game, "INIT.TMP", fx::InitTmpFor({1, 2, 4, 11}));
+    auto result = RunClean(dir.path(), {"game"}, answer);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(SameBytes(kBanner + "Kill all game files in GAME\\ (y/n)?: "
+                                    "Player 1 files deleted.\n"
+                                    "Player 4 files deleted.\n"
+                                    "Player 11 files deleted.\n"
+                                    "No player data files remain.\n",
+                          result.output));
+    std::map<std::string, std::string> expected;
+    for (const std::string& name :
+         Joined({fx::LongKeptFileNames(4), fx::SettingsFileNames(), {"RACE.NM"}})) {
+      expected[name] = "data of " + name;
+    }
+    EXPECT_EQ(fx::Snapshot(game), expected);
+  }
+}
+
+TEST(QvcleanAllPlayers, YesWithoutPlayerFilesStillClearsTheSharedFiles) {
+  TempDir dir;
+  fx::WriteFiles(dir.path(), Joined({fx::WorkFileNames(), fx::LongKeptFileNames(2)}));
+  fx::WriteFileBytes(dir.path(), "CONTROL.DAT", kControl);
+  fx::WriteFileBytes(dir.path(), "INIT.TMP", fx::InitTmpFor({2}));
+  auto before = fx::Snapshot(dir.path());
+  auto result = RunClean(dir.path(), {}, "y\n");
+  EXPECT_TRUE(SameBytes(kBanner + "Kill all game files in current directory (y/n)?: "
+                                  "No player data files found.\n",
+                        result.output));
+  EXPECT_EQ(fx::Snapshot(dir.path()),
+            Without(before, Joined({fx::WorkFileNames(), {"CONTROL.DAT", "INIT.TMP"}})));
+}
+
+TEST(QvcleanLongKept, WithPlayersLeftTheSettingsFilesStay) {
+  TempDir dir;
+  for (int player : {3, 5}) {
+    fx::WriteFiles(dir.path(),
+                   Joined({fx::PlayerFileNames(player), fx::LongKeptFileNames(player)}));
+  }
+  fx::WriteFiles(dir.path(), fx::SettingsFileNames());
+  fx::WriteFileBytes(dir.path(), "CONTROL.DAT", kControl);
+  fx::WriteFileBytes(dir.path(), "INIT.TMP", fx::InitTmpFor({3, 5}));
+  auto before = fx::Snapshot(dir.path());
+  auto result = RunClean(dir.path(), {"/L", "3"});
+  EXPECT_TRUE(
+      SameBytes(kBanner + "Player 3 files deleted.\n1 player's files remain.\n", result.output));
+  auto expected = Without(before, Joined({fx::PlayerFileNames(3), fx::LongKeptFileNames(3)}));
+  expected["INIT.TMP"] = fx::InitTmpFor({5});
+  EXPECT_EQ(fx::Snapshot(dir.path()), expected);
+}
+
+TEST(QvcleanLongKept, WithNoPlayerLeftTheSettingsFilesGo) {
+  TempDir dir;
+  fx::WriteFiles(dir.path(), Joined({fx::LongKeptFileNames(3),
+                                     fx::SettingsFileNames(),
+                                     fx::LongKeptFileNames(5),
+                                     {"RACE.NM"}}));
+  fx::WriteFileBytes(dir.path(), "INIT.TMP", fx::InitTmpFor({3}));
+  auto before = fx::Snapshot(dir.path());
+  auto result = RunClean(dir.path(), {"3", "/l"});
+  // Only long-kept files were there: they count as the player's files.
+  EXPECT_TRUE(SameBytes(kBanner + "Player 3 files deleted.\nNo player data files remain.\n",
+                        result.output));
+  EXPECT_EQ(
+      fx::Snapshot(dir.path()),
+      Without(before, Joined({fx::LongKeptFileNames(3), fx::SettingsFileNames(), {"INIT.TMP"}})));
+}
+
+TEST(QvcleanVerbose, ListsEachDeletedFileBeforeItsPlayerLine) {
+  TempDir dir;
+  fx::WriteFiles(dir.path(),
+                 {"SHIP3.DAT", "BDATA3.DAT", "MESS353.DAT", "CHART3.QV", "TEMP3.TRN", "VPA3.DB",
+                  "PATH.DAT", "TEMP.PLN", "RN.DAT", "CONTROL.DAT", "SHIP5.DAT", "MT5.TXT"});
+  // A directory by a player file's name is not deleted and not counted.
+  qv::testing::MakeDirectory(dir / "GEN3.DAT");
+  fx::WriteFileBytes(dir.path(), "INIT.TMP", fx::InitTmpFor({3}));
+  auto result = RunClean(dir.path(), {"/x", "5", "/l", "3"});
+  EXPECT_TRUE(SameBytes(kBanner + " - BDATA3.DAT\n"
+                                  " - SHIP3.DAT\n"
+                                  " - MESS353.DAT\n"
+                                  " - TEMP3.TRN\n"
+                                  " - CHART3.QV\n"
+                                  " - VPA3.DB\n"
+                                  "Player 3 files deleted.\n"
+                                  " - SHIP5.DAT\n"
+                                  " - MT5.TXT\n"
+                                  "Player 5 files deleted.\n"
+                                  " - TEMP.PLN\n"
+                                  " - PATH.DAT\n"
+                                  " - CONTROL.DAT\n"
+                                  " - INIT.TMP\n"
+                                  " - RN.DAT\n"
+                                  "No player data files remain.\n",
+                        result.output));
+  EXPECT_EQ(qv::testing::ListDirectory(dir.path()), std::vector<std::string>{"GEN3.DAT"});
+}
+
+TEST(QvcleanVerbose, PlayerElevenHasTheNumberBeforeEveryDot) {
+  const std::vector<std::string> names = {
+      "BDATA11.DAT",  "BDATA11.DIS",  "GEN11.DAT",    "MDATA11.DAT",  "PDATA11.DAT",  "PDATA11.DIS",
+      "SHIP11.DAT",   "SHIP11.DIS",   "SHIPXY11.DAT", "TARGET11.DAT", "TARGET11.EXT", "VCR11.DAT",
+      "OBJ11.QV",     "CONTRL11.DAT", "MESS3511.DAT", "MESS11.DAT",   "MT11.TXT",     "KORE11.DAT",
+      "SKORE11.DAT",  "CP11.QV",      "FAT11.TRN",    "TEMP11.TRN",   "CHART11.QV",   "MESS11.QV",
+      "FLEET11.QV",   "TEAM11.QV",    "AUTO11.DAT",   "NOTES11.DAT",  "PREF11.DAT",   "TASK11.DAT",
+      "CONFIG11.DAT", "VM11.QV",      "CMD11.TXT",    "VPA11.DB"};
+  TempDir dir;
+  fx::WriteFiles(dir.path(), names);
+  fx::WriteFileBytes(dir.path(), "INIT.TMP", fx::InitTmpFor({11, 1}));
+  auto result = RunClean(dir.path(), {"/X", "11", "/L"});
+  std::string expected = kBanner;
+  for (const std::string& name : names) expected += " - " + name + "\n";
+  expected += "Player 11 files deleted.\n1 player's files remain.\n";
+  EXPECT_TRUE(SameBytes(expected, result.output));
+  EXPECT_EQ(qv::testing::ListDirectory(dir.path()), std::vector<std::string>{"INIT.TMP"});
+  EXPECT_TRUE(SameBytes(fx::InitTmpFor({1}), *qv::testing::ReadFile(dir / "INIT.TMP")));
+  // The fixture's lists are the same names.
+  EXPECT_EQ(Joined({fx::PlayerFileNames(11), fx::LongKeptFileNames(11)}), names);
+}
+
+std::vector<std::string> LowerCase(std::vector<std::string> names) {
+  for (std::string& name : names) {
+    for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  }
+  return names;
+}
+
+TEST(QvcleanLowerCase, NamesMatchFilesIgnoringCaseAndTheRecordKeepsItsSpelling) {
+  TempDir dir;
+  std::string game = dir / "game";
+  qv::testing::MakeDirectory(game);
+  fx::WriteFiles(
+      game,
+      LowerCase(Joined({fx::UnpackedFileNames(3), fx::UnpackedFileNames(5), fx::WorkFileNames()})));
+  fx::WriteFileBytes(game, "control.dat", kControl);
+  fx::WriteFileBytes(game, "init.tmp", fx::InitTmpFor({3, 5}));
+  auto before = fx::Snapshot(game);
+  auto result = RunClean(dir.path(), {"GAME", "3", "/x"});
+  std::string expected = kBanner;
+  // In the cleaner's order and spelling, whatever the spelling on disk.
+  const auto unpacked = fx::UnpackedFileNames(3);
+  for (const std::string& name : fx::PlayerFileNames(3)) {
+    if (std::find(unpacked.begin(), unpacked.end(), name) != unpacked.end()) {
+      expected += " - " + name + "\n";
+    }
+  }
+  expected += "Player 3 files deleted.\n";
+  for (const std::string& name : fx::WorkFileNames()) expected += " - " + name + "\n";
+  expected += "1 player's files remain.\n";
+  EXPECT_TRUE(SameBytes(expected, result.output));
+  auto left = Without(before, LowerCase(Joined({fx::UnpackedFileNames(3), fx::WorkFileNames()})));
+  left["init.tmp"] = fx::InitTmpFor({5});
+  EXPECT_EQ(fx::Snapshot(game), left);
+}
+
+TEST(QvcleanRecordWrite, AFailedWriteWarnsAndKeepsTheOldRecord) {
+  TempDir dir;
+  WriteUnpackedGame(dir.path());
+  // The replacement cannot be created where a directory stands.
+  qv::testing::MakeDirectory(dir / qv::TemporaryNameFor("INIT.TMP"));
+  auto before = fx::Snapshot(dir.path());
+  auto result = RunClean(dir.path(), {"3"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_TRUE(SameBytes(kBanner + "Player 3 files deleted.\n"
+                                  "1 player's files remain.\n"
+                                  "QVCLEAN: Warning - Could not write INIT.TMP.\n",
+                        result.output));
+  EXPECT_EQ(fx::Snapshot(dir.path()), Without(before, fx::UnpackedFileNames(3)));
+}
+
+}  // namespace
+}  // namespace qv::cleaner_test

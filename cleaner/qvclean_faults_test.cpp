@@ -1,0 +1,54 @@
+// Every disk-changing operation of a run fails in turn, once or from then on:
+// INIT.TMP is always either its old or its new content, a failed rewrite is
+// reported, and a one-time fault leaves no temporary file behind.
+#include <gtest/gtest.h>
+
+#include "cleaner/fixture/game_fixture.h"
+#include "cleaner/qvclean.h"
+#include "platform/faulty_file_system.h"
+#include "platform/memory_file_system.h"
+#include "tests/support/test_support.h"
+
+namespace qv {
+namespace {
+
+namespace fixture = cleaner_fixture;
+
+constexpr std::string_view kWarning = "QVCLEAN: Warning - Could not write INIT.TMP.";
+
+void SetUpGame(MemoryFileSystem& disk) {
+  for (int player : {3, 5}) {
+    for (const auto& name : fixture::UnpackedFileNames(player)) disk.AddFile("GAME/" + name, name);
+  }
+  disk.AddFile("GAME/INIT.TMP", fixture::InitTmpFor({3, 5}));
+  disk.AddFile("GAME/CONTROL.DAT", fixture::ControlDat());
+}
+
+TEST(QvcleanFaults, InitTmpIsOldOrNewWhicheverOperationFails) {
+  const std::string oldInit = fixture::InitTmpFor({3, 5});
+  const std::string newInit = fixture::InitTmpFor({5});
+  for (auto mode : {FaultyFileSystem::Mode::kOnce, FaultyFileSystem::Mode::kFromThenOn}) {
+    for (uint64_t k = 1;; ++k) {
+      MemoryFileSystem disk;
+      SetUpGame(disk);
+      FaultyFileSystem files(disk);
+      files.FailAt(k, mode);
+      testing::InProcessHost run({"game", "3"}, "", &files);
+      EXPECT_EQ(run.Run(RunQvclean), 0);
+      std::string init = disk.Contents("GAME/INIT.TMP").value_or("<missing>");
+      bool warned = run.Output().find(kWarning) != std::string::npos;
+      SCOPED_TRACE("k=" + std::to_string(k) + (mode == FaultyFileSystem::Mode::kOnce ? " once" : ""));
+      EXPECT_TRUE(init == oldInit || init == newInit) << init.size() << " bytes";
+      if (init == oldInit) {
+        EXPECT_TRUE(warned);
+      }
+      if (mode == FaultyFileSystem::Mode::kOnce) {
+        EXPECT_FALSE(disk.Contents(TemporaryNameFor("GAME/INIT.TMP")).has_value());
+      }
+      if (files.Failures() == 0) break;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,90 @@
+// Writes the seed corpora of the fuzz targets from the fixture builders:
+//   make_seeds DIR   (writes DIR/<target>/<seed>)
+// The committed corpora under fuzz/corpus come from this program.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_host.h"
+#include "glossary/fixture/resource_fixture.h"
+#include "unpacker/fixture/result_file_builder.h"
+
+namespace {
+
+void WriteSeed(const std::filesystem::path& directory, const std::string& name,
+               const std::string& bytes) {
+  std::filesystem::create_directories(directory);
+  std::ofstream out(directory / name, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The first byte of a QVSPLIT seed chooses the options (see qvsplit_fuzz.cpp).
+void UnpackerSeeds(const std::filesystem::path& directory) {
+  using namespace qv::result_fixture;
+  WriteSeed(directory, "plain", std::string(1, '\x00') + Build(SampleResult(false)).bytes);
+  WriteSeed(directory, "plain-wt", std::string(1, '\x03') + Build(SampleResult(false)).bytes);
+  ResultContents winplan = SampleResult(true);
+  winplan.ufos = {Ufo(7), Ufo(8)};
+  winplan.targetSignature = "1120";
+  winplan.additionalTargets = {Target(600, "Far away"), Target(601, "Farther")};
+  WriteSeed(directory, "winplan-t", std::string(1, '\x02') + Build(winplan).bytes);
+  ResultContents broken = SampleResult(false);
+  broken.shipChecksumError = 1;
+  WriteSeed(directory, "checksum-x", std::string(1, '\x10') + Build(broken).bytes);
+}
+
+// A help menu with an index entry and a tree entry, and pages with markup.
+std::string HelpFile() {
+  using namespace qv::resource_fixture;
+  std::string menu = "     Topics\n" + MenuLine(1000, 900, 'g', "INDEX.TXT", "Index") + "\n" +
+                     MenuLine(2000, 0, 't', "TREE.TXT", "Rules", 2500) + "\n     Choice: ";
+  ResourceFileBuilder help;
+  help.Add(12345, menu);
+  help.Add(900, "Header\r\n");
+  help.Add(1000, page::CrossReference(1001) + " One\n" + page::CrossReference(1002, "ix") + " Two");
+  help.Add(1001, page::Heading() + "Title\n  under line" + page::Tab(2) + "x\x9C\xA9");
+  help.Add(1002, page::Literal('\x11') + page::Skip2("ab") + page::Skip6("abcdef") + "\x18\x19");
+  help.Add(2000, "Rules " + page::CrossReference(2100) + "more");
+  help.Add(2100, "More " + page::CrossReference(2000) + "back\xDD\xDE\xAA");
+  return help.Build();
+}
+
+std::string ExtraFile() {
+  using namespace qv::resource_fixture;
+  ResourceFileBuilder extra;
+  extra.Add(1001, "Replaced page\n");
+  return extra.Build();
+}
+
+// QVTOPICS seeds: QV.RES, the additional file, the answer.
+void GlossarySeeds(const std::filesystem::path& directory) {
+  using qv::fuzz::JoinParts;
+  WriteSeed(directory, "index", JoinParts({HelpFile(), ExtraFile(), "a\n"}));
+  WriteSeed(directory, "tree", JoinParts({HelpFile(), ExtraFile(), "B\n"}));
+}
+
+// QVENROL seeds: the configuration file, the resource file, the command tail.
+void RegistrarSeeds(const std::filesystem::path& directory) {
+  using qv::fuzz::JoinParts;
+  WriteSeed(directory, "new", JoinParts({"", ExtraFile(), "extra.res ; comment"}));
+  WriteSeed(directory, "add",
+            JoinParts({"; Trevic Resource Configuration File\r\nother.res\r\n\x1Arest", ExtraFile(),
+                       "extra.res"}));
+  WriteSeed(directory, "known", JoinParts({"  EXTRA.RES ; old\r\n", ExtraFile(), "extra.res"}));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_seeds DIR\n");
+    return 2;
+  }
+  std::filesystem::path root(argv[1]);
+  UnpackerSeeds(root / "qvsplit");
+  GlossarySeeds(root / "qvtopics");
+  RegistrarSeeds(root / "qvenrol");
+  return 0;
+}

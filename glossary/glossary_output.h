@@ -1,0 +1,40 @@
+// The glossary text file being written, and the console messages that go with
+// it. After the first failed write, every further write, to the file and to
+// the console alike, is skipped, so that the failure is reported once at the
+// end.
+#pragma once
+
+#include <string_view>
+
+#include "common/stream.h"
+#include "common/text.h"
+#include "platform/process.h"
+
+namespace qv {
+
+// Whether a name from the help menu may be created as the glossary: not
+// empty, not "..", and without "\", "/" or ":", so it stays in the current
+// directory.
+bool IsSafeOutputName(const Text& name);
+
+class GlossaryOutput {
+ public:
+  // Creates (or empties) the file; Created() tells whether that worked.
+  GlossaryOutput(Host& host, const Text& name);
+
+  bool Created() const { return file_.Handle != -1; }
+  bool Failed() const { return file_.Status != kStreamOk; }
+
+  void Write(std::string_view text);
+  void WriteLine(std::string_view text);
+  // A console message, skipped after a failure.
+  void Say(std::string_view text);
+  // Reports a remembered failure once; the file may be incomplete.
+  void ReportFailure();
+
+ private:
+  Host& host_;
+  DosFileStream file_;
+};
+
+}  // namespace qv

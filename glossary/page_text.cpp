@@ -1,0 +1,46 @@
+#include "glossary/page_text.h"
+
+#include <string>
+
+namespace qv {
+
+Text PageLines::Next() {
+  std::string line;
+  while (position_ < size_ && data_[position_] != '\n') {
+    char c = static_cast<char>(data_[position_++]);
+    if (c != '\r' && line.size() < Text::kMaxLength) line += c;
+  }
+  if (position_ < size_) ++position_;  // the LF
+  return Text(line);
+}
+
+namespace {
+
+int DigitValue(char c, bool hexadecimal) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (hexadecimal && c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (hexadecimal && c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::optional<int16_t> ParseNumericField(std::string_view field) {
+  size_t at = 0;
+  while (at < field.size() && field[at] == ' ') ++at;
+  bool negative = false;
+  if (at < field.size() && (field[at] == '+' || field[at] == '-')) negative = field[at++] == '-';
+  bool hexadecimal = at < field.size() && field[at] == '$';
+  if (hexadecimal) ++at;
+  if (at == field.size()) return std::nullopt;
+  uint32_t value = 0;  // only the low 16 bits matter; unsigned arithmetic wraps
+  for (; at < field.size(); ++at) {
+    int digit = DigitValue(field[at], hexadecimal);
+    if (digit < 0) return std::nullopt;
+    value = value * (hexadecimal ? 16 : 10) + static_cast<uint32_t>(digit);
+  }
+  if (negative) value = 0u - value;
+  return static_cast<int16_t>(static_cast<uint16_t>(value));
+}
+
+}  // namespace qv

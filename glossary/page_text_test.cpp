@@ -1,0 +1,157 @@
+// Reading page text: lines, numeric fields, menu lines, answers, and the page
+// converter at the end of a page.
+#include "glossary/page_text.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "glossary/fixture/resource_fixture.h"
+#include "glossary/menu.h"
+#include "glossary/page_converter.h"
+
+namespace qv {
+namespace {
+
+std::vector<std::string> LinesOf(const std::string& page) {
+  PageLines lines(reinterpret_cast<const uint8_t*>(page.data()),
+                  static_cast<uint16_t>(page.size()));
+  std::vector<std::string> result;
+  while (!lines.AtEnd()) result.push_back(lines.Next().str());
+  return result;
+}
+
+std::string Convert(const std::string& page) {
+  return ConvertPage(reinterpret_cast<const uint8_t*>(page.data()),
+                     static_cast<uint16_t>(page.size()));
+}
+
+TEST(PageLinesTest, SplitsAtLineFeedsDroppingCarriageReturnsAndLongTails) {
+  using Lines = std::vector<std::string>;
+  EXPECT_EQ(LinesOf(""), Lines{});
+  EXPECT_EQ(LinesOf("a\r\nb"), (Lines{"a", "b"}));
+  EXPECT_EQ(LinesOf("a\n\nb\n"), (Lines{"a", "", "b"}));
+  EXPECT_EQ(LinesOf("x\ry\rz\n"), (Lines{"xyz"}));
+  EXPECT_EQ(LinesOf(std::string(300, 'q') + "\nnext"), (Lines{std::string(255, 'q'), "next"}));
+}
+
+TEST(NumericFieldTest, ReadsDecimalAndHexadecimalFieldsAndRejectsTheRest) {
+  struct Case {
+    const char* field;
+    std::optional<int16_t> value;
+  };
+  const Case cases[] = {
+      {"01000", 1000},        {"  123", 123},           {"+0042", 42},
+      {"-0042", -42},         {"$7FFF", 32767},         {"$ffff", -1},
+      {"-$10", -16},          {"99999", -31073},        {"12345", 12345},
+      {"123 ", std::nullopt}, {"", std::nullopt},       {"   ", std::nullopt},
+      {"-", std::nullopt},    {"$", std::nullopt},      {"12a45", std::nullopt},
+      {"$12G", std::nullopt}, {"\t1234", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseNumericField(c.field), c.value) << c.field;
+}
+
+TEST(MenuLineTest, EntryLinesGiveTheirFieldsAndOtherLinesLoseFiveCharacters) {
+  std::vector<MenuEntry> entries;
+  EXPECT_EQ(ProcessMenuLine(Text("01000"
+                                 "00000"
+                                 "tTREE.TXT All ships"),
+                            entries)
+                .str(),
+            "(a)  TREE.TXT All ships");
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].startPage, 1000);
+  EXPECT_EQ(entries[0].headerPage, 0);
+  EXPECT_EQ(entries[0].lastPage, 32767);
+  EXPECT_EQ(entries[0].entryType, 't');
+  EXPECT_EQ(entries[0].outputName.str(), "TREE.TXT");
+
+  EXPECT_EQ(ProcessMenuLine(Text("00200"
+                                 "00300"
+                                 "l00250"
+                                 "gIDX.TXT x"),
+                            entries)
+                .str(),
+            "(b)  IDX.TXT x");
+  EXPECT_EQ(entries[1].lastPage, 250);
+  EXPECT_EQ(entries[1].entryType, 'g');
+
+  // Not entries: the number 0, not a number, a short line.
+  EXPECT_EQ(ProcessMenuLine(Text("00000Choose one: "), entries).str(), "Choose one: ");
+  EXPECT_EQ(ProcessMenuLine(Text("=====Heading"), entries).str(), "Heading");
+  EXPECT_EQ(ProcessMenuLine(Text("abc"), entries).str(), "");
+  EXPECT_EQ(entries.size(), 2u);
+
+  // A name without a space after it is empty; a long name is cut at 20.
+  ProcessMenuLine(Text("00001"
+                       "00000"
+                       "tNOSPACE"),
+                  entries);
+  EXPECT_EQ(entries[2].outputName.str(), "");
+  ProcessMenuLine(Text("00001"
+                       "00000"
+                       "t" +
+                       std::string(25, 'N') + " d"),
+                  entries);
+  EXPECT_EQ(entries[3].outputName.str(), std::string(20, 'N'));
+  // A line that ends before the type.
+  ProcessMenuLine(Text("00001"
+                       "00002"),
+                  entries);
+  EXPECT_EQ(entries[4].entryType, '\0');
+}
+
+TEST(MenuLineTest, TwentyFirstEntryLineIsPlainText) {
+  std::vector<MenuEntry> entries;
+  for (int i = 0; i < 20; ++i)
+    ProcessMenuLine(Text(resource_fixture::MenuLine(1, 0, 't', "N", "d")), entries);
+  EXPECT_EQ(ProcessMenuLine(Text(resource_fixture::MenuLine(1, 0, 't', "N", "d")), entries).str(),
+            "00000tN d");
+  EXPECT_EQ(entries.size(), 20u);
+}
+
+TEST(AnswerTest, AcceptsTheLettersOfTheEntriesAsStringsCompare) {
+  struct Case {
+    const char* answer;
+    bool accepted;
+  };
+  const Case cases[] = {{"A", true},  {"B", true}, {"C", true},  {"BXY", true}, {"CA", false},
+                        {"D", false}, {"", false}, {"@", false}, {"1", false},  {"\xC1", false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(IsAcceptedAnswer(Text(c.answer), 3), c.accepted) << c.answer;
+  EXPECT_FALSE(IsAcceptedAnswer(Text("A"), 0));
+}
+
+TEST(PageConverterTest, CodesAtTheEndOfThePageNeverReadPastIt) {
+  struct Case {
+    std::string page;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"a\x01", "### a"},
+      {"a\x01x", "### a"},
+      {"a\x07xyz", "### a"},
+      {"a\x0B", "### a"},
+      {"a\x14", "### a"},
+      {"a\x11"
+       "12",
+       "### a"},
+      {"a\x11"
+       "12:4",
+       "### a"},
+      {"a\x11"
+       "12:45678b",
+       "### ab"},
+      {"a\x11"
+       "12345b",
+       "### ab"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Convert(c.page), c.text + "\r\n\r\n") << c.page;
+  }
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,291 @@
+// End-to-end runs of qvtopics on resource files built in a fresh directory:
+// the menu and its answers, index and tree entries, the markup, the chain of
+// additional resource files, and every way a run ends early.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "glossary/fixture/resource_fixture.h"
+#include "tests/support/test_support.h"
+
+namespace qv {
+namespace {
+
+using resource_fixture::MenuLine;
+using resource_fixture::ResourceFileBuilder;
+using resource_fixture::page::CrossReference;
+using testing::ReadFile;
+using testing::RunResult;
+using testing::SameBytes;
+
+constexpr uint16_t kMenu = 12345;
+const std::string kBanner = "QVTOPICS v1.6 - Trevic help glossary extractor\n";
+
+class QvtopicsTest : public ::testing::Test {
+ protected:
+  void Put(const std::string& name, const std::string& bytes) {
+    testing::WriteFile(dir_ / name, bytes);
+  }
+  RunResult Run(const std::string& input) {
+    return testing::RunExecutable(testing::ProgramPath("qvtopics"), {}, dir_.path(), input);
+  }
+  std::string File(const std::string& name) { return ReadFile(dir_ / name).value_or("<missing>"); }
+  bool Exists(const std::string& name) { return testing::FileExistsOnDisk(dir_ / name); }
+
+  testing::TempDir dir_;
+};
+
+// A menu of three entries between a title and the prompt, and what the
+// console shows of it.
+std::string ThreeEntryMenu() {
+  return "     Help topics\n" + MenuLine(1000, 900, 'g', "INDEX.TXT", "Index of ships") + "\n" +
+         MenuLine(2000, 0, 't', "TREE.TXT", "Rules", 2500) + "\n" +
+         MenuLine(3000, 0, 'x', "ODD.TXT", "Odd type") + "\r\n     Your choice: ";
+}
+const std::string kShownMenu =
+    "Help topics\n(a)  INDEX.TXT Index of ships\n(b)  TREE.TXT Rules\n(c)  ODD.TXT Odd type\n"
+    "Your choice: ";
+
+ResourceFileBuilder Pages() {
+  ResourceFileBuilder pages;
+  pages.Add(kMenu, ThreeEntryMenu());
+  // Index entry: header page, index page and the pages it lists.
+  pages.Add(900, "Glossary of ships\r\nSecond line\n");
+  pages.Add(1000, CrossReference(1001) + " Ships\n" + "Plain text is ignored\n" +
+                      CrossReference(1002, "ix") + " Prefixed\n" +
+                      "\x11"
+                      "00000Weapons \xDE Beams\x03 \xDE\x01Torps\n" +
+                      CrossReference(1999) + " Last in range\n" + CrossReference(2000) +
+                      " Out of range\n" + CrossReference(999) + " Below\n" + CrossReference(1003));
+  pages.Add(1001, "Nebula class\nA big cruiser.");
+  pages.Add(1002, "Scout\n");
+  pages.Add(1999, "Last");
+  // Tree entry: references to listed pages, out of range and not numbers.
+  pages.Add(2000, "Rules " + CrossReference(2300) + "combat\nSee " + CrossReference(2100, "rf") +
+                      "movement and " + CrossReference(2000) + "rules\n" + CrossReference(1999) +
+                      "below " + CrossReference(2501) + "above " +
+                      "\x11"
+                      "abcde"
+                      "bad");
+  pages.Add(2300, "Combat " + CrossReference(2100) + "movement " + CrossReference(2200));
+  pages.Add(2100, "Movement");
+  pages.Add(2200, "Damage " + CrossReference(2300));
+  return pages;
+}
+
+TEST_F(QvtopicsTest, RepeatsThePromptUntilAnAnswerNamesAnEntry) {
+  Put("QV.RES", Pages().Build());
+  RunResult run = Run("\n@\nd\nCA\n  b  \n");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(SameBytes(kBanner + kShownMenu +
+                            "Your choice: Your choice: Your choice: "
+                            "Your choice: Making TREE.TXT from QV.RES:\n"
+                            ". Scanning...\nWARNING: Invalid cross reference 2000->abcde.\n"
+                            ". Sorting...\n. Writing...\n",
+                        run.output));
+  EXPECT_TRUE(Exists("TREE.TXT"));
+}
+
+TEST_F(QvtopicsTest, IndexEntryWritesTheHeaderAndTheListedPagesInTheirOrder) {
+  Put("QV.RES", Pages().Build());
+  RunResult run = Run("a\n");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(SameBytes(kBanner + kShownMenu + "Making INDEX.TXT from QV.RES:\n. Converting...\n",
+                        run.output));
+  EXPECT_TRUE(
+      SameBytes("Glossary of ships\r\nSecond line\r\n"
+                "### Nebula class\r\nA big cruiser.\r\n\r\n"
+                "### Scout\r\n\r\n\r\n"
+                "### Weapons -> Beams ->Torps\r\n\r\n"
+                "### Last\r\n\r\n",
+                File("INDEX.TXT")));
+}
+
+TEST_F(QvtopicsTest, TreeEntryWritesEveryReachablePageInRangeSorted) {
+  Put("QV.RES", Pages().Build());
+  RunResult run = Run("B with more\n");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(
+      SameBytes("### Rules combat\r\nSee movement and rules\r\nbelow above bad\r\n\r\n"
+                "### Movement\r\n\r\n"
+                "### Damage \r\n\r\n"
+                "### Combat movement \r\n\r\n",
+                File("TREE.TXT")));
+}
+
+TEST_F(QvtopicsTest, TreeEntryKeepsTheFirstThousandPagesFoundAndSortsThem) {
+  // Page 1 refers to pages 2 to 1000 in a scrambled order, then to 1001 to
+  // 1100, which do not exist and must never be looked up.
+  std::string start = "p1\n";
+  for (int i = 0; i < 999; ++i) start += CrossReference(2 + (i * 379) % 999) + "\n";
+  for (int n = 1001; n <= 1100; ++n) start += CrossReference(n) + "\n";
+  ResourceFileBuilder pages;
+  pages.Add(kMenu, MenuLine(1, 0, 't', "ALL.TXT", "all") + "\n     ? ").Add(1, start);
+  for (int n = 2; n <= 1000; ++n) pages.Add(static_cast<uint16_t>(n), "p" + std::to_string(n));
+  Put("QV.RES", pages.Build());
+  RunResult run = Run("a\n");
+  EXPECT_EQ(run.exitCode, 0);
+  // Page 1: its first line, an empty line for each reference, two line ends.
+  std::string wanted = "### p1\r\n";
+  for (int i = 0; i < 1099 + 2; ++i) wanted += "\r\n";
+  for (int n = 2; n <= 1000; ++n) wanted += "### p" + std::to_string(n) + "\r\n\r\n";
+  EXPECT_TRUE(SameBytes(wanted, File("ALL.TXT")));
+}
+
+TEST_F(QvtopicsTest, ConvertsEveryMarkupCode) {
+  std::string page = std::string("\x02Title\n") +  // heading
+                     "a b\n" +                     // underlined by the heading
+                     "\x01XY\x03\x05\x0D\x10\x07"
+                     "ABCDEF" +  // dropped with their bytes
+                     "\x0B\x02\x18\x19\x9C\x9D\x9E\x9F\xA9\xAA\xDD\xDE\t\xE9\n" +
+                     "ab\x14"
+                     "1c\x14"
+                     "0d\n" +  // tabs to column 10, then none
+                     "see \x11"
+                     "00001here\n" +
+                     "\x02Top\n\nend";  // empty line after a heading
+  ResourceFileBuilder pages;
+  pages.Add(kMenu, MenuLine(5, 0, 't', "MARKUP.TXT", "all codes") + "\n     ? ").Add(5, page);
+  Put("QV.RES", pages.Build());
+  RunResult run = Run("a\n");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(
+      SameBytes("### Title\r\n"
+                "a-b------\r\n"
+                "\x02^v(-\\-)(-/-)=x(R)(tm)<||>\t\xE9\r\n"
+                "ab        cd\r\n"
+                "see here\r\n"
+                "Top\r\n"
+                "---\r\n"
+                "end\r\n\r\n",
+                File("MARKUP.TXT")));
+}
+
+TEST_F(QvtopicsTest, HeadingOnTheFirstLineUnderlinesIncludingItsIntroduction) {
+  ResourceFileBuilder pages;
+  pages.Add(kMenu, MenuLine(5, 0, 't', "H.TXT", "heading") + "\n     ? ")
+      .Add(5, "\x02Ships\n\nText\n");
+  Put("QV.RES", pages.Build());
+  Run("a\n");
+  EXPECT_TRUE(SameBytes("### Ships\r\n---------\r\nText\r\n\r\n\r\n", File("H.TXT")));
+}
+
+TEST_F(QvtopicsTest, LaterConfiguredFilesOverrideEarlierOnesAndQvRes) {
+  ResourceFileBuilder main;
+  main.Add(kMenu, MenuLine(10, 0, 'g', "CHAIN.TXT", "chain") + "\n     ? ")
+      .Add(10,
+           CrossReference(11) + " a\n" + CrossReference(12) + " b\n" + CrossReference(13) + " c\n")
+      .Add(11, "main 11")
+      .Add(12, "main 12")
+      .Add(13, "main 13");
+  Put("QV.RES", main.Build());
+  Put("first.res", ResourceFileBuilder().Add(12, "first 12").Add(13, "first 13").Build());
+  Put("second.res", ResourceFileBuilder().Add(13, "second 13").Build());
+  Put("huge.res", ResourceFileBuilder().EntryCount(7000).Build());
+  Put("qv-res.cfg",
+      "; Trevic Resource Configuration File\r\n   first.res ; the first extra\r\n\r\n"
+      "; only a comment\r\nmissing.res\r\n  \t \r\nhuge.res\r\nsecond.res\r\n");
+  RunResult run = Run("a\n");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(SameBytes(kBanner + "WARNING: Can't load additional resource file missing.res\n"
+                                  "WARNING: File huge.res is invalid\n"
+                                  "(a)  CHAIN.TXT chain\n? Making CHAIN.TXT from QV.RES:\n"
+                                  ". Converting...\n",
+                        run.output));
+  EXPECT_TRUE(
+      SameBytes("### main 11\r\n\r\n### first 12\r\n\r\n### second 13\r\n\r\n", File("CHAIN.TXT")));
+}
+
+TEST_F(QvtopicsTest, EndsEarlyWithAMessageAndExitCodeZero) {
+  struct Case {
+    const char* what;
+    std::string qvRes;  // empty: no QV.RES
+    std::string input;
+    std::string tail;     // console after the banner
+    const char* written;  // the output file left behind, or null
+  };
+  auto menuOf = [](const std::string& line) {
+    return ResourceFileBuilder().Add(kMenu, line + "\n     ? ").Add(5, "five");
+  };
+  const Case cases[] = {
+      {"no QV.RES", "", "a\n", "Can't open QV.RES\n", nullptr},
+      {"directory too large", ResourceFileBuilder().EntryCount(6001).Build(), "a\n",
+       "Can't open QV.RES\n", nullptr},
+      {"no menu page", ResourceFileBuilder().Add(5, "five").Build(), "a\n",
+       "Error in resource file: Could not read page #12345.\n", nullptr},
+      {"missing header page", menuOf(MenuLine(5, 77, 't', "OUT.TXT", "x")).Build(), "a\n",
+       "(a)  OUT.TXT x\n? Making OUT.TXT from QV.RES:\n"
+       "Error in resource file: Could not read page #77.\n",
+       ""},
+      {"page above 64000 bytes",
+       menuOf(MenuLine(6, 0, 't', "OUT.TXT", "x")).Add(6, std::string(64001, 'x')).Build(), "a\n",
+       "(a)  OUT.TXT x\n? Making OUT.TXT from QV.RES:\n. Scanning...\nOut of memory.\n", ""},
+      {"page size beyond any file",
+       menuOf(MenuLine(6, 0, 't', "OUT.TXT", "x")).AddRawEntry(6, 8, 0xFFFFFFFFu).Build(), "a\n",
+       "(a)  OUT.TXT x\n? Making OUT.TXT from QV.RES:\n. Scanning...\nOut of memory.\n", ""},
+      {"end of input", menuOf(MenuLine(5, 0, 't', "OUT.TXT", "x")).Build(), "z\n",
+       "(a)  OUT.TXT x\n? ? \nWARNING: No entry was chosen; nothing written.\n", nullptr},
+      {"no entries", menuOf("00000Nothing here").Build(), "a\n",
+       "Nothing here\n? \nWARNING: The help menu has no entries; nothing written.\n", nullptr},
+      {"empty name", menuOf(MenuLine(5, 0, 't', "", "x")).Build(), "a\n",
+       "(a)   x\n? Can't create .\n", nullptr},
+      {"name without a space",
+       menuOf("00005"
+              "00000"
+              "tOUT.TXT")
+           .Build(),
+       "a\n", "(a)  OUT.TXT\n? Can't create .\n", nullptr},
+      {"parent directory", menuOf(MenuLine(5, 0, 't', "..", "x")).Build(), "a\n",
+       "(a)  .. x\n? Can't create ...\n", nullptr},
+      {"backslash", menuOf(MenuLine(5, 0, 't', "..\\OUT.TXT", "x")).Build(), "a\n",
+       "(a)  ..\\OUT.TXT x\n? Can't create ..\\OUT.TXT.\n", nullptr},
+      {"slash", menuOf(MenuLine(5, 0, 't', "/tmp/OUT.TXT", "x")).Build(), "a\n",
+       "(a)  /tmp/OUT.TXT x\n? Can't create /tmp/OUT.TXT.\n", nullptr},
+      {"drive", menuOf(MenuLine(5, 0, 't', "C:OUT.TXT", "x")).Build(), "a\n",
+       "(a)  C:OUT.TXT x\n? Can't create C:OUT.TXT.\n", nullptr},
+      {"invalid type", menuOf(MenuLine(5, 0, 'q', "OUT.TXT", "x")).Build(), "a\n",
+       "(a)  OUT.TXT x\n? Making OUT.TXT from QV.RES:\nWARNING: Invalid entry type `q'.\n", ""},
+  };
+  for (const Case& c : cases) {
+    testing::TempDir dir;
+    if (!c.qvRes.empty()) testing::WriteFile(dir / "QV.RES", c.qvRes);
+    RunResult run =
+        testing::RunExecutable(testing::ProgramPath("qvtopics"), {}, dir.path(), c.input);
+    EXPECT_EQ(run.exitCode, 0) << c.what;
+    EXPECT_TRUE(SameBytes(kBanner + c.tail, run.output)) << c.what;
+    std::vector<std::string> expected = {"QV.RES"};
+    if (c.qvRes.empty()) expected.clear();
+    if (c.written != nullptr) {
+      expected.push_back("OUT.TXT");
+      EXPECT_EQ(ReadFile(dir / "OUT.TXT").value_or("<missing>"), c.written) << c.what;
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(testing::ListDirectory(dir.path()), expected) << c.what;
+  }
+}
+
+TEST_F(QvtopicsTest, EmptyPageGivesOnlyItsIntroduction) {
+  Put("QV.RES", ResourceFileBuilder()
+                    .Add(kMenu, MenuLine(5, 0, 't', "E.TXT", "x") + "\n     ? ")
+                    .Add(5, "")
+                    .Build());
+  EXPECT_EQ(Run("a\n").exitCode, 0);
+  EXPECT_TRUE(SameBytes("### \r\n\r\n", File("E.TXT")));
+}
+
+TEST_F(QvtopicsTest, WriteFailureSilencesTheRunAndIsReportedOnceAtTheEnd) {
+  if (!testing::FileExistsOnDisk("/dev/full")) GTEST_SKIP() << "no full device";
+  Put("QV.RES", Pages().Build());
+  ASSERT_EQ(symlink("/dev/full", (dir_ / "INDEX.TXT").c_str()), 0);
+  RunResult run = Run("a\n");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(SameBytes(kBanner + kShownMenu +
+                            "Making INDEX.TXT from QV.RES:\n"
+                            "WARNING: An I/O error occured while converting. "
+                            "The file\n         may be incomplete.\n",
+                        run.output));
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,74 @@
+#include "glossary/resource_chain.h"
+
+#include <string>
+
+#include "common/strings.h"
+#include "glossary/resource_config.h"
+#include "platform/dos_error.h"
+
+namespace qv {
+namespace {
+
+constexpr std::string_view kMainFile = "QV.RES";
+
+std::unique_ptr<DosFileStream> OpenForReading(Host& host, const Text& name) {
+  return std::make_unique<DosFileStream>(host.files, name, DosFileStream::kOpenRead);
+}
+
+void AddConfiguredFiles(Host& host, std::unique_ptr<ResourceFile>& head) {
+  FileSystem::Handle handle = -1;
+  if (host.files.Open(kResourceConfigName, OpenAccess::kReadOnly, handle) != kDosOk) return;
+  DosTextReader config(host.files, handle);
+  while (!config.AtEnd()) {
+    Text name = RegisteredName(config.ReadLine());
+    if (name.empty()) continue;
+    auto stream = OpenForReading(host, name);
+    if (stream->Status != kStreamOk) {
+      host.console.Write("WARNING: Can't load additional resource file " + name.str() + "\r\n");
+      continue;
+    }
+    std::unique_ptr<ResourceFile> file = ResourceFile::Init(host.heap, std::move(stream));
+    if (file == nullptr) {
+      host.console.Write("WARNING: File " + name.str() + " is invalid\r\n");
+      continue;
+    }
+    file->AppendNext(std::move(head));
+    head = std::move(file);
+  }
+  host.files.Close(handle);
+}
+
+}  // namespace
+
+PageBuffer::PageBuffer(Heap& heap, uint16_t size) : size(size), heap_(heap) {
+  if (size > 0) data = static_cast<uint8_t*>(heap_.AllocateOrHalt(size));
+}
+
+PageBuffer::~PageBuffer() {
+  if (data != nullptr) heap_.Free(data, size);
+}
+
+std::unique_ptr<ResourceFile> OpenResourceChain(Host& host) {
+  auto stream = OpenForReading(host, Text(kMainFile));
+  if (stream->Status != kStreamOk) Halt(0, "Can't open QV.RES\r\n");
+  std::unique_ptr<ResourceFile> head = ResourceFile::Init(host.heap, std::move(stream));
+  // A QV.RES whose directory cannot be held leaves no page to load.
+  if (head == nullptr) Halt(0, "Can't open QV.RES\r\n");
+  AddConfiguredFiles(host, head);
+  return head;
+}
+
+std::unique_ptr<PageBuffer> LoadPage(Host& host, ResourceFile& chain, int16_t id) {
+  if (!chain.Select(static_cast<uint16_t>(id))) {
+    Halt(0, "Error in resource file: Could not read page #" + std::to_string(id) + ".\r\n");
+  }
+  uint32_t size = chain.SelectedSize();
+  if (size > kLargestPage || host.heap.LargestFreeBlock() < static_cast<int64_t>(size)) {
+    Halt(0, "Out of memory.\r\n");
+  }
+  auto page = std::make_unique<PageBuffer>(host.heap, static_cast<uint16_t>(size));
+  chain.ReadBlock(page->data, page->size);
+  return page;
+}
+
+}  // namespace qv

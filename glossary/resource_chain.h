@@ -1,0 +1,43 @@
+// The help glossary's view of the resource files: QV.RES and the additional
+// files listed in qv-res.cfg, opened as one chain in which a file listed later
+// overrides the ones listed before it and QV.RES, and whole pages loaded from
+// it into memory.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "glossary/resource_file.h"
+#include "platform/process.h"
+
+namespace qv {
+
+inline constexpr uint32_t kLargestPage = 64000;
+
+// One whole page in a heap block; the block is freed with the buffer.
+class PageBuffer {
+ public:
+  PageBuffer(Heap& heap, uint16_t size);
+  ~PageBuffer();
+  PageBuffer(const PageBuffer&) = delete;
+  PageBuffer& operator=(const PageBuffer&) = delete;
+
+  uint8_t* data = nullptr;
+  uint16_t size = 0;
+
+ private:
+  Heap& heap_;
+};
+
+// Opens QV.RES in the current directory, then each file that qv-res.cfg
+// names, and returns the chain head. Warns of additional files that cannot be
+// opened or held and skips them; ends the run (exit code 0) when QV.RES
+// cannot be opened or held.
+std::unique_ptr<ResourceFile> OpenResourceChain(Host& host);
+
+// Loads page `id` through the chain. Ends the run (exit code 0) when no file
+// holds it or it is larger than 64000 bytes or the free memory. Bytes that
+// cannot be read are zeros.
+std::unique_ptr<PageBuffer> LoadPage(Host& host, ResourceFile& chain, int16_t id);
+
+}  // namespace qv

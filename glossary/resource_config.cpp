@@ -1,0 +1,54 @@
+#include "glossary/resource_config.h"
+
+#include "common/strings.h"
+#include "platform/dos_error.h"
+
+namespace qv {
+namespace {
+
+constexpr int kEndOfText = 0x1A;
+
+}  // namespace
+
+Text RegisteredName(const Text& line) {
+  Text name(line.view().substr(0, line.view().find(';')));
+  Trim(name, kTrimBoth);
+  return name;
+}
+
+int DosTextReader::Peek() {
+  if (ended_) return -1;
+  if (next_ == filled_) {
+    next_ = 0;
+    filled_ = 0;
+    int result = files_.Read(handle_, buffer_, sizeof buffer_, filled_);
+    if (result != kDosOk) failure_ = result;
+    if (result != kDosOk || filled_ == 0) {
+      ended_ = true;
+      return -1;
+    }
+  }
+  if (buffer_[next_] == kEndOfText) {
+    ended_ = true;
+    return -1;
+  }
+  return buffer_[next_];
+}
+
+bool DosTextReader::AtEnd() { return Peek() < 0; }
+
+Text DosTextReader::ReadLine() {
+  std::string line;
+  int c;
+  while ((c = Peek()) >= 0 && c != '\r') {
+    if (line.size() < Text::kMaxLength) line += static_cast<char>(c);
+    Take();
+  }
+  if (c == '\r') {
+    Take();
+    if (Peek() == '\n') Take();
+  }
+  return Text(line);
+}
+
+}  // namespace qv

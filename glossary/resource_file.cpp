@@ -1,0 +1,104 @@
+#include "glossary/resource_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "platform/little_endian.h"
+
+namespace qv {
+
+bool IsValidResourceFile(const uint8_t* header, uint16_t headerRead, int64_t fileSize) {
+  if (headerRead < kResourceHeaderSize) return false;
+  int64_t directoryOffset = GetS32(header + kResourceDirectoryOffset);
+  int64_t count = GetU16(header + kResourceCountOffset);
+  return GetU16(header + kResourceSignatureOffset) == kResourceSignature &&
+         directoryOffset >= kResourceHeaderSize && count <= kMaxResourceEntries &&
+         directoryOffset <= fileSize && directoryOffset + count * kResourceEntrySize <= fileSize;
+}
+
+ResourceFile::ResourceFile(Heap& heap, std::unique_ptr<Stream> stream)
+    : heap_(heap), stream(std::move(stream)) {}
+
+std::unique_ptr<ResourceFile> ResourceFile::Init(Heap& heap, std::unique_ptr<Stream> stream) {
+  uint8_t header[kResourceHeaderSize];
+  stream->ReadBlock(header, kResourceHeaderSize);  // all zero when cut short
+  uint16_t count = GetU16(header + kResourceCountOffset);
+  // Only directories that the registrar would accept are held; this also
+  // keeps the directory within one heap block and one read.
+  size_t bytes = size_t{count} * kResourceEntrySize;
+  if (count > kMaxResourceEntries || heap.LargestFreeBlock() < static_cast<int64_t>(bytes)) {
+    return nullptr;  // the stream goes with the argument
+  }
+  std::unique_ptr<ResourceFile> file(new ResourceFile(heap, std::move(stream)));
+  file->count = count;
+  if (count > 0) {
+    file->directory = static_cast<uint8_t*>(heap.Allocate(bytes));
+    if (file->directory == nullptr) return nullptr;
+    std::memset(file->directory, 0, bytes);
+    file->stream->Seek(GetS32(header + kResourceDirectoryOffset));
+    file->stream->ReadBlock(file->directory, static_cast<uint16_t>(bytes));
+  }
+  file->current = file->stream.get();
+  return file;
+}
+
+ResourceFile::~ResourceFile() {
+  next.reset();
+  if (directory != nullptr) heap_.Free(directory, size_t{count} * kResourceEntrySize);
+  stream.reset();
+}
+
+ResourceEntry ResourceFile::Entry(uint16_t index) const {
+  const uint8_t* entry = directory + size_t{index} * kResourceEntrySize;
+  return {GetU16(entry + kEntryIdOffset), GetU32(entry + kEntryPositionOffset),
+          GetU32(entry + kEntrySizeOffset)};
+}
+
+uint16_t ResourceFile::Read(void* buffer, uint16_t count) { return current->Read(buffer, count); }
+
+void ResourceFile::Seek(int32_t position) {
+  // Positions beyond what a seek can name stay at the farthest one, where
+  // reads find nothing, rather than wrapping round to the file's start.
+  uint64_t target = uint64_t{base} + static_cast<uint64_t>(std::max(position, 0));
+  constexpr uint64_t kFarthest = std::numeric_limits<int32_t>::max();
+  current->Seek(static_cast<int32_t>(std::min(target, kFarthest)));
+}
+
+int32_t ResourceFile::GetPos() {
+  return static_cast<int32_t>(static_cast<uint32_t>(current->GetPos()) - base);
+}
+
+int32_t ResourceFile::GetSize() { return static_cast<int32_t>(size); }
+
+bool ResourceFile::Select(uint16_t id) {
+  bool found = false;
+  base = 0;
+  size = 0;
+  for (uint16_t i = 0; i < count && !found; ++i) {
+    ResourceEntry entry = Entry(i);
+    if (entry.id == id) {
+      base = entry.position;
+      size = entry.size;
+      found = true;
+    }
+  }
+  if (found) {
+    current = stream.get();
+  } else if (next != nullptr && next->Select(id)) {
+    current = next.get();
+    base = 0;
+    size = next->SelectedSize();
+    found = true;
+  }
+  if (found) Seek(0);
+  return found;
+}
+
+void ResourceFile::AppendNext(std::unique_ptr<ResourceFile> other) {
+  ResourceFile* last = this;
+  while (last->next != nullptr) last = last->next.get();
+  last->next = std::move(other);
+}
+
+}  // namespace qv

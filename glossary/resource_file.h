@@ -1,0 +1,84 @@
+// The client's help resource files: a header, resource data and a directory of
+// (id, position, size) entries. A ResourceFile is a read-only stream over the
+// resource selected by id; files link into a chain in which a file that lacks
+// an id hands the lookup to the next one. Also the validity test that a file
+// must pass before it is registered as an additional resource file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "common/stream.h"
+#include "platform/heap.h"
+
+namespace qv {
+
+// Header layout.
+inline constexpr uint16_t kResourceSignature = 0x5A52;  // "RZ"
+inline constexpr uint16_t kResourceHeaderSize = 8;
+inline constexpr size_t kResourceSignatureOffset = 0;
+inline constexpr size_t kResourceDirectoryOffset = 2;
+inline constexpr size_t kResourceCountOffset = 6;
+
+// Directory entry layout.
+inline constexpr uint16_t kResourceEntrySize = 10;
+inline constexpr size_t kEntryIdOffset = 0;
+inline constexpr size_t kEntryPositionOffset = 2;
+inline constexpr size_t kEntrySizeOffset = 6;
+
+// The most entries a resource file may have. The reader holds no larger
+// directory either, so a directory always fits one block of the heap.
+inline constexpr uint16_t kMaxResourceEntries = 6000;
+
+struct ResourceEntry {
+  uint16_t id = 0;
+  uint32_t position = 0;
+  uint32_t size = 0;
+};
+
+// The validity test: `header` holds the `headerRead` bytes (up to 8) read from
+// the start of a file of `fileSize` bytes.
+bool IsValidResourceFile(const uint8_t* header, uint16_t headerRead, int64_t fileSize);
+
+class ResourceFile : public Stream {
+ public:
+  // Takes the stream, freshly opened at position 0, and reads its directory.
+  // A header that cannot be read gives an empty directory. Null (the stream
+  // destroyed) when the directory does not fit in memory or has more than
+  // kMaxResourceEntries entries.
+  static std::unique_ptr<ResourceFile> Init(Heap& heap, std::unique_ptr<Stream> stream);
+  ~ResourceFile() override;  // destroys the rest of the chain, then the stream
+
+  // Passed to the stream of the selected resource; not clipped at its end.
+  uint16_t Read(void* buffer, uint16_t count) override;
+  // Relative to the start of the selected resource.
+  void Seek(int32_t position) override;
+  int32_t GetPos() override;
+  int32_t GetSize() override;  // of the selected resource
+
+  // Selects the resource `id` of the first file of the chain, from this one
+  // on, that holds it (within a file the first entry with the id), and
+  // positions at its first byte. False when no file holds it.
+  bool Select(uint16_t id);
+  // Attaches `other` (and its chain) behind the last file of this chain.
+  void AppendNext(std::unique_ptr<ResourceFile> other);
+
+  uint16_t EntryCount() const { return count; }
+  ResourceEntry Entry(uint16_t index) const;
+  // The size of the selected resource as the directory gives it.
+  uint32_t SelectedSize() const { return size; }
+
+ private:
+  ResourceFile(Heap& heap, std::unique_ptr<Stream> stream);
+
+  Heap& heap_;
+  std::unique_ptr<ResourceFile> next;
+  std::unique_ptr<Stream> stream;
+  Stream* current = nullptr;
+  uint32_t base = 0;
+  uint32_t size = 0;
+  uint16_t count = 0;
+  uint8_t* directory = nullptr;  // count entries of kResourceEntrySize bytes
+};
+
+}  // namespace qv

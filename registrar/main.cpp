@@ -1,0 +1,3 @@
+#include "registrar/qvenrol.h"
+
+int main(int argc, char** argv) { return qv::HostMain(argc, argv, qv::RunQvenrol); }

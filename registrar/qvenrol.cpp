@@ -1,0 +1,138 @@
+#include "registrar/qvenrol.h"
+
+#include <string>
+#include <vector>
+
+#include "common/strings.h"
+#include "glossary/resource_config.h"
+#include "glossary/resource_file.h"
+#include "platform/dos_error.h"
+
+namespace qv {
+namespace {
+
+constexpr int kExitAdded = 0;
+constexpr int kExitError = 1;
+constexpr int kExitUsage = 2;
+
+constexpr size_t kMaxKeyLength = 127;
+constexpr size_t kMaxConfigLines = 100;
+constexpr std::string_view kConfigTitle = "; Trevic Resource Configuration File";
+
+constexpr std::string_view kUsage =
+    "QVENROL v1.6 - Trevic resource file registrar\r\n"
+    "\r\n"
+    "Usage: QVENROL qvfile.res [; comment]\r\n"
+    "\r\n"
+    "qvfile.res is a Trevic resource file containing additional\r\n"
+    "information for Trevic. The file name must be relative to\r\n"
+    "the Trevic directory (containing QVENROL.EXE and QV.EXE).\r\n"
+    "You may add a comment for the file if you want.\r\n";
+
+[[noreturn]] void Fail(const std::string& message) { Halt(kExitError, message + "\r\n"); }
+
+Text InDirectory(const Text& directory, std::string_view name) {
+  Text path = directory;
+  path.Append(name);
+  return path;
+}
+
+// Ends the run unless the registration line names a valid resource file in
+// the Trevic directory.
+void TestResourceFile(Host& host, const Text& trevicDirectory, const Text& name) {
+  if (name.empty()) Fail("ERROR: Specified line does not contain a file name.");
+  FileSystem::Handle handle = -1;
+  if (host.files.Open(InDirectory(trevicDirectory, name), OpenAccess::kReadOnly, handle) !=
+      kDosOk) {
+    Fail("ERROR: Could not open file " + name.str());
+  }
+  uint8_t header[kResourceHeaderSize] = {};
+  size_t read = 0;
+  int64_t size = -1;
+  bool ok = host.files.Read(handle, header, sizeof header, read) == kDosOk &&
+            host.files.Seek(handle, 0, SeekOrigin::kEnd, size) == kDosOk;
+  host.files.Close(handle);
+  if (!ok || !IsValidResourceFile(header, static_cast<uint16_t>(read), size)) {
+    Fail("ERROR: The file " + name.str() + " is not a valid Trevic resource file.");
+  }
+}
+
+// Writes the whole configuration file beside the old one and renames it into
+// place, so that a failed write leaves the old registrations intact.
+void WriteConfig(Host& host, const Text& path, const std::vector<Text>& lines) {
+  std::string text;
+  for (const Text& line : lines) {
+    text += line.view();
+    text += "\r\n";
+  }
+  if (ReplaceFile(host.files, path, text.data(), text.size()) != kDosOk) {
+    Fail("ERROR: Can't create QV-RES.CFG.");
+  }
+}
+
+// The lines of an existing configuration file, and whether one of them
+// registers `key`. Ends the run when the file cannot be read or is too long.
+std::vector<Text> ReadConfig(Host& host, FileSystem::Handle handle, const Text& key,
+                             bool& registered) {
+  std::vector<Text> lines;
+  DosTextReader config(host.files, handle);
+  registered = false;
+  while (!config.AtEnd()) {
+    if (lines.size() == kMaxConfigLines) {
+      host.files.Close(handle);
+      Fail("ERROR: QV-RES.CFG is too long.");
+    }
+    lines.push_back(config.ReadLine());
+    if (UpperCase(RegisteredName(lines.back())) == key) registered = true;
+  }
+  if (config.Failure() != kDosOk) {
+    host.files.Close(handle);
+    Fail("ERROR: I/O error.");
+  }
+  host.files.Close(handle);
+  return lines;
+}
+
+void Register(Host& host, const Text& trevicDirectory, const Text& line, const Text& name) {
+  Text key = UpperCase(name);
+  key.Cut(kMaxKeyLength);
+  Text path = InDirectory(trevicDirectory, kResourceConfigName);
+  FileSystem::Handle handle = -1;
+  int opened = host.files.Open(path, OpenAccess::kReadOnly, handle);
+  if (opened == kDosFileNotFound || opened == kDosPathNotFound) {
+    WriteConfig(host, path, {Text(kConfigTitle), line});
+    host.console.Write("Created QV-RES.CFG and added " + key.str() + "\r\n");
+    return;
+  }
+  // A file that exists but cannot be read is never replaced: its
+  // registrations would be lost.
+  if (opened != kDosOk) Fail("ERROR: I/O error.");
+  bool registered = false;
+  std::vector<Text> lines = ReadConfig(host, handle, key, registered);
+  if (!registered) lines.push_back(line);
+  WriteConfig(host, path, lines);
+  if (registered) {
+    host.console.Write("File " + key.str() + " was already registered.\r\n");
+  } else {
+    host.console.Write("File " + key.str() + " has been added to the list.\r\n");
+  }
+}
+
+}  // namespace
+
+int RunQvenrol(Host& host) {
+  Text trevicDirectory(host.programPath);
+  ReplaceFileName(trevicDirectory, Text());
+  Text line(host.CommandTail());
+  Trim(line, kTrimBoth);
+  if (line.empty()) {
+    host.console.Write(kUsage);
+    return kExitUsage;
+  }
+  Text name = RegisteredName(line);
+  TestResourceFile(host, trevicDirectory, name);
+  Register(host, trevicDirectory, line, name);
+  return kExitAdded;
+}
+
+}  // namespace qv

@@ -1,0 +1,12 @@
+// The command line of QVSPLIT: options, player numbers and the game directory,
+// in any order. The usage screen and an invalid parameter end the program.
+#pragma once
+
+#include "unpacker/run_state.h"
+
+namespace qv {
+
+// Takes the parameters into `run.settings`, in command-line order.
+void ReadParameters(RunState& run);
+
+}  // namespace qv

@@ -1,0 +1,106 @@
+// The command line: options, players, the directory, the usage screen and the
+// lines of a run that finds nothing.
+#include <gtest/gtest.h>
+
+#include "unpacker/test_util.h"
+
+namespace qv::testing {
+namespace {
+
+const std::string kUsage =
+    "Usage: QVSPLIT [options...] [player...] [directory]\n"
+    "\n"
+    "The parameters may appear in any order, but must be separated by spaces.\n"
+    "\n"
+    "Valid options:\n"
+    " /d\tdon't erase RSTs after unpacking\n"
+    " /x\tfor extended status messages\n"
+    " /w\tcreate Winplan files\n"
+    " /t\tcreate TARGETx.EXT files\n"
+    " /f\tignore checksum errors\n"
+    " /a\tdon't unpack Winplan section of RSTs\n"
+    "\n"
+    "Report bugs to <qv-utilities@example.org>\n";
+const std::string kInvalid = "Invalid Parameter. QVSPLIT /? for help.\n";
+const std::string kNothing = "No RST files found - nothing unpacked.\n";
+const std::string kHelpHint = "Type \"unpack -?\" for a help screen.\n";
+
+TEST(CommandLine, EndsEarlyOnUsageAndInvalidParametersWithoutTouchingFiles) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string output;
+  };
+  const Case cases[] = {
+      {{"/?"}, kUsage},
+      {{"-x?"}, kUsage},
+      {{"/?", "/q"}, kUsage},
+      {{"/q", "/?"}, kInvalid},
+      {{"/dq"}, kInvalid},
+      {{"-d/x/z"}, kInvalid},
+      {{"game", "other"}, kInvalid},
+      {{"12", "13"}, kInvalid},
+  };
+  for (const Case& c : cases) {
+    Game game;
+    game.PutResult(3, result_fixture::SampleResult());
+    RunResult run = game.Run(c.args);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(SameBytes(kBanner + c.output, run.output)) << c.args[0];
+    EXPECT_EQ(game.Names(), std::vector<std::string>{"PLAYER3.RST"}) << c.args[0];
+  }
+}
+
+TEST(CommandLine, ReportsNothingFoundWithTheHelpHintOnlyWithoutADirectory) {
+  Game game;
+  MakeDirectory(game.dir / "game");
+  RunResult here = game.Run({});
+  EXPECT_EQ(here.exitCode, 0);
+  EXPECT_TRUE(SameBytes(kBanner + kNothing + kHelpHint, here.output));
+  RunResult there = game.Run({"game"});
+  EXPECT_TRUE(SameBytes(kBanner + kNothing, there.output));
+  EXPECT_EQ(game.Names(), std::vector<std::string>{"game"});
+}
+
+TEST(CommandLine, PlayersDirectoryAndOptionsMayComeInAnyOrder) {
+  Game game;
+  MakeDirectory(game.dir / "game");
+  WriteFile(game.dir / "game/player3.rst", result_fixture::Build(result_fixture::SampleResult()).bytes);
+  RunResult run = game.Run({"3", "/d", "3", "game"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_NE(run.output.find("Unpacking PLAYER3.RST:\n"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("Erasing"), std::string::npos);
+  EXPECT_TRUE(run.output.ends_with("\n1 RST file unpacked.\n")) << run.output;
+  EXPECT_TRUE(FileExistsOnDisk(game.dir / "game/player3.rst"));
+  EXPECT_TRUE(FileExistsOnDisk(game.dir / "game/SHIP3.DAT"));
+}
+
+TEST(CommandLine, TakesANumberOutsideThePlayersAsTheDirectory) {
+  Game game;
+  MakeDirectory(game.dir / "12");
+  WriteFile(game.dir / "12/PLAYER1.RST", result_fixture::Build(result_fixture::SampleResult()).bytes);
+  RunResult run = game.Run({"12"});
+  EXPECT_TRUE(run.output.ends_with("1 RST file unpacked.\n")) << run.output;
+  EXPECT_TRUE(FileExistsOnDisk(game.dir / "12/GEN1.DAT"));
+}
+
+TEST(CommandLine, TakesAnExistingPathThatBeginsWithASlashAsTheDirectory) {
+  Game game;
+  game.PutResult(4, result_fixture::SampleResult());
+  RunResult run = game.Run({game.dir.path(), "/d"});
+  EXPECT_TRUE(run.output.ends_with("1 RST file unpacked.\n")) << run.output;
+  EXPECT_TRUE(game.Has("PLAYER4.RST"));
+  EXPECT_TRUE(game.Has("GEN4.DAT"));
+}
+
+TEST(CommandLine, NamedPlayersWithoutAResultFileAreReported) {
+  Game game;
+  game.PutResult(5, result_fixture::SampleResult());
+  RunResult run = game.Run({"5", "2"});
+  EXPECT_TRUE(
+      run.output.starts_with(kBanner + "Can't open PLAYER2.RST.\n\nUnpacking PLAYER5.RST:\n"))
+      << run.output;
+  EXPECT_TRUE(run.output.ends_with("Erasing PLAYER5.RST\n\n1 RST file unpacked.\n")) << run.output;
+}
+
+}  // namespace
+}  // namespace qv::testing

@@ -1,0 +1,276 @@
+// Faults of the disk, the memory and the result file: a data file that cannot
+// be written keeps the result file, the state files are replaced whole, memory
+// shortage ends with its message, and no damaged result file crashes the run.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <map>
+#include <random>
+#include <set>
+
+#include "platform/dos_error.h"
+#include "unpacker/qvsplit.h"
+#include "unpacker/test_util.h"
+
+namespace qv::testing {
+namespace {
+
+using result_fixture::ResultContents;
+
+bool EndsWithIgnoringCase(std::string_view name, std::string_view end) {
+  if (end.empty() || name.size() < end.size()) return false;
+  for (size_t i = 0; i < end.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+    if (lower(name[name.size() - end.size() + i]) != lower(end[i])) return false;
+  }
+  return true;
+}
+
+// The real file system, with chosen faults: writes to one file stop after a
+// number of bytes (as on a full disk), and the sync or the deletion of a file
+// fails.
+class FaultyFiles : public PosixFileSystem {
+ public:
+  std::string shortWritesTo;
+  size_t bytesAllowed = 0;
+  std::string failSyncOf;
+  std::string failDeleteOf;
+
+  int Open(std::string_view name, OpenAccess access, Handle& handle) override {
+    int result = PosixFileSystem::Open(name, access, handle);
+    if (result == kDosOk) names_[handle] = std::string(name);
+    return result;
+  }
+  int Create(std::string_view name, Handle& handle) override {
+    int result = PosixFileSystem::Create(name, handle);
+    if (result == kDosOk) names_[handle] = std::string(name);
+    return result;
+  }
+  int Write(Handle handle, const void* buffer, size_t count, size_t& done) override {
+    if (count > 0 && EndsWithIgnoringCase(names_[handle], shortWritesTo)) {
+      size_t allowed = std::min(count, bytesAllowed);
+      bytesAllowed -= allowed;
+      if (allowed == 0) {
+        done = 0;
+        return kDosOk;
+      }
+      return PosixFileSystem::Write(handle, buffer, allowed, done);
+    }
+    return PosixFileSystem::Write(handle, buffer, count, done);
+  }
+  int Sync(Handle handle) override {
+    if (EndsWithIgnoringCase(names_[handle], failSyncOf)) return kDosWriteFault;
+    return PosixFileSystem::Sync(handle);
+  }
+  int Delete(std::string_view name) override {
+    if (EndsWithIgnoringCase(name, failDeleteOf)) return kDosAccessDenied;
+    return PosixFileSystem::Delete(name);
+  }
+
+ private:
+  std::map<Handle, std::string> names_;
+};
+
+// A run of RunQvsplit in this process, over FaultyFiles and a heap that tests
+// can limit.
+struct InProcessRun {
+  FaultyFiles files;
+  Heap heap;
+  XmsDriver xms;
+  std::istringstream in;
+  std::ostringstream out;
+  Console console{in, out};
+
+  RunResult Run(std::vector<std::string> args) {
+    Host host{files, heap, xms, console, std::move(args), "", {}};
+    RunResult result;
+    result.exitCode = RunProgram(host, RunQvsplit);
+    result.output = out.str();
+    out.str("");
+    return result;
+  }
+};
+
+TEST(Faults, ADataFileThatCannotBeCreatedKeepsTheResultFile) {
+  for (bool inDirectory : {false, true}) {
+    Game game;
+    std::string prefix = inDirectory ? "game/" : "";
+    if (inDirectory) MakeDirectory(game.dir / "game");
+    WriteFile(game.dir / (prefix + "PLAYER3.RST"), result_fixture::Build(result_fixture::SampleResult()).bytes);
+    MakeDirectory(game.dir / (prefix + "pdata3.dis"));
+    RunResult run =
+        game.Run(inDirectory ? std::vector<std::string>{"game"} : std::vector<std::string>{});
+    EXPECT_EQ(run.exitCode, 0);
+    std::string name = inDirectory ? "GAME\\PDATA3.DIS" : "PDATA3.DIS";
+    EXPECT_TRUE(SameBytes(kBanner +
+                              "Unpacking PLAYER3.RST:\n   3 ships\n   5 planets\n"
+                              "FATAL: Can't write " +
+                              name + ".\n",
+                          run.output));
+    EXPECT_TRUE(FileExistsOnDisk(game.dir / (prefix + "PLAYER3.RST")));
+    EXPECT_FALSE(FileExistsOnDisk(game.dir / (prefix + "BDATA3.DAT")));
+    EXPECT_FALSE(FileExistsOnDisk(game.dir / (prefix + "INIT.TMP")));
+    EXPECT_FALSE(FileExistsOnDisk(game.dir / (prefix + "CONTROL.DAT")));
+  }
+}
+
+TEST(Faults, ADataFileOnAFullDiskKeepsTheResultFile) {
+  if (!FileExistsOnDisk("/dev/full")) GTEST_SKIP() << "no full device on this host";
+  for (std::string name : {"SHIPXY1.DAT", "GEN1.DAT", "MDATA1.DAT", "MESS1.DAT"}) {
+    Game game;
+    ResultContents contents = result_fixture::SampleResult(true);
+    contents.targets.assign(55, result_fixture::Target(3));
+    game.PutResult(1, contents);
+    ASSERT_EQ(symlink("/dev/full", (game.dir / name).c_str()), 0);
+    RunResult run = game.Run({"/t"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.output.ends_with("FATAL: Can't write " + name + ".\n")) << run.output;
+    EXPECT_TRUE(game.Has("PLAYER1.RST"));
+    EXPECT_FALSE(game.Has("INIT.TMP"));
+  }
+}
+
+TEST(Faults, AShortWriteOrAFailedSyncIsCaughtInProcess) {
+  struct Case {
+    std::string shortWritesTo;
+    size_t bytesAllowed;
+    std::string failSyncOf;
+    std::string unwritten;
+  };
+  const Case cases[] = {
+      {"MDATA2.DAT", 20, "", "MDATA2.DAT"},  // cut while the texts are appended
+      {"VCR2.DAT", 2, "", "VCR2.DAT"},
+      {"", 0, "BDATA2.DIS", "BDATA2.DIS"},
+      {"SKORE2.DAT", 150, "", "SKORE2.DAT"},
+      {"TARGET2.EXT", 40, "", "TARGET2.EXT"},  // while the additional targets are added
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteFile(dir / "PLAYER2.RST", result_fixture::Build(result_fixture::SampleResult(true)).bytes);
+    InProcessRun process;
+    process.files.shortWritesTo = c.shortWritesTo;
+    process.files.bytesAllowed = c.bytesAllowed;
+    process.files.failSyncOf = c.failSyncOf;
+    RunResult run = process.Run({dir.path(), "/t"});
+    EXPECT_EQ(run.exitCode, 0);
+    std::string directory = dir.path();
+    for (char& ch : directory) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_TRUE(
+        run.output.ends_with("FATAL: Can't write " + directory + "\\" + c.unwritten + ".\n"))
+        << run.output;
+    EXPECT_TRUE(FileExistsOnDisk(dir / "PLAYER2.RST"));
+  }
+}
+
+TEST(Faults, StateFilesAreReplacedWholeOrNotAtAll) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string blocked;  // its temporary name is taken by a directory
+  };
+  for (const Case& c :
+       {Case{{}, "CONTROL.DAT"}, Case{{}, "INIT.TMP"}, Case{{"/w"}, "CONTRL1.DAT"}}) {
+    Game game;
+    game.PutResult(1, result_fixture::SampleResult());
+    game.Put(c.blocked, "old");
+    MakeDirectory(game.dir / (c.blocked + ".QVNEW"));
+    RunResult run = game.Run(c.args);
+    EXPECT_NE(run.output.find("WARNING: Can't write " + c.blocked + ".\n"), std::string::npos)
+        << run.output;
+    EXPECT_TRUE(run.output.ends_with("1 RST file unpacked.\n"));
+    // CONTRLn.DAT is deleted before it is written again.
+    EXPECT_EQ(game.Get(c.blocked), c.blocked == "CONTRL1.DAT" ? "<missing>" : "old");
+  }
+}
+
+TEST(Faults, AResultFileThatCannotBeErasedStillCounts) {
+  TempDir dir;
+  WriteFile(dir / "PLAYER7.RST", result_fixture::Build(result_fixture::SampleResult()).bytes);
+  InProcessRun process;
+  process.files.failDeleteOf = "PLAYER7.RST";
+  RunResult run = process.Run({dir.path()});
+  EXPECT_TRUE(run.output.ends_with("Erasing PLAYER7.RST: Error!\n\n1 RST file unpacked.\n"))
+      << run.output;
+  EXPECT_EQ(ReadFile(dir / "INIT.TMP").value_or("").substr(12, 2), std::string("\x01\0", 2));
+}
+
+TEST(Faults, ShortMemoryEndsWithItsMessage) {
+  struct Case {
+    ResultContents contents;
+    int64_t limit;
+    std::vector<std::string> options;
+    std::string ending;
+  };
+  ResultContents manyMessages;
+  manyMessages.messages.assign(2000, "text");
+  ResultContents longMessage;
+  longMessage.messages = {std::string(9000, 'm')};
+  ResultContents manyTargets;
+  manyTargets.winplan = true;
+  manyTargets.targetSignature = "1120";
+  manyTargets.additionalTargets.assign(300, result_fixture::Target(1));
+  const Case cases[] = {
+      {result_fixture::SampleResult(),
+       300,
+       {},
+       "FATAL: Out of memory. You should run QVCLEAN as soon as possible to avoid errors.\n"},
+      {manyMessages, 10000, {}, "FATAL: Not enough memory to load message index.\n"},
+      {longMessage, 8500, {}, "FATAL: Not enough memory to load message data.\n"},
+      {manyTargets,
+       9000,
+       {"/t"},
+       "ERROR: Not enough memory to load additional targets\n\n1 RST file unpacked.\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteFile(dir / "PLAYER1.RST", result_fixture::Build(c.contents).bytes);
+    InProcessRun process;
+    process.heap.SetLimit(c.limit);
+    std::vector<std::string> args = c.options;
+    args.push_back(dir.path());
+    args.push_back("/d");
+    RunResult run = process.Run(args);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.output.ends_with(c.ending)) << run.output;
+    EXPECT_EQ(process.heap.Used(), 0);
+  }
+}
+
+// Every cut and many flipped bytes of a Winplan result file: the run ends with
+// one of the program's own endings, never a crash.
+TEST(Faults, DamagedResultFilesNeverCrash) {
+  ResultContents contents = result_fixture::SampleResult(true);
+  contents.ufos.assign(3, result_fixture::Ufo(4));
+  contents.targets.assign(52, result_fixture::Target(2));
+  std::string bytes = result_fixture::Build(contents).bytes;
+  std::vector<std::string> damaged;
+  for (size_t size = 0; size < bytes.size(); size += 97)
+    damaged.push_back(result_fixture::Truncated(bytes, size));
+  std::mt19937 random(12345);
+  for (int i = 0; i < 150; ++i) {
+    std::string copy = bytes;
+    // Damage the header and the counts more often than the bulk.
+    size_t limit = i % 2 == 0 ? 64 : copy.size();
+    for (int flips = 0; flips < 3; ++flips) {
+      copy[random() % limit] = static_cast<char>(random());
+    }
+    damaged.push_back(copy);
+  }
+  const std::set<std::string> endings = {
+      "RST file unpacked.\n", "FATAL: Error in RST file.\n",
+      "ERROR: Error unpacking Windows part of RST file.\n",
+      "than 64 kB. Run QVCLEAN as soon as possible to avoid errors.\n"};
+  for (const std::string& file : damaged) {
+    TempDir dir;
+    WriteFile(dir / "PLAYER5.RST", file);
+    InProcessRun process;
+    RunResult run = process.Run({dir.path(), "/d/t/x/f"});
+    bool known = false;
+    for (const auto& ending : endings) known = known || run.output.ends_with(ending);
+    EXPECT_TRUE(known) << run.output;
+    EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1);
+    EXPECT_EQ(process.heap.Used(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace qv::testing

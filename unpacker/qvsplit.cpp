@@ -1,0 +1,107 @@
+// The run of QVSPLIT: parameters, the players in ascending order, the state
+// files and the closing summary.
+#include "unpacker/qvsplit.h"
+
+#include <string>
+
+#include "platform/dos_error.h"
+#include "platform/little_endian.h"
+#include "unpacker/command_line.h"
+#include "unpacker/result_file.h"
+#include "unpacker/result_io.h"
+#include "unpacker/run_state.h"
+#include "unpacker/state_files.h"
+
+namespace qv {
+namespace {
+
+constexpr char kBanner[] = "VGAP Result file unpacker v1.6 (QV utilities)";
+
+// Closes the result file however its unpacking ends.
+class OpenResultFile {
+ public:
+  OpenResultFile(FileSystem& files, FileSystem::Handle handle) : files_(files), handle_(handle) {}
+  ~OpenResultFile() { files_.Close(handle_); }
+  OpenResultFile(const OpenResultFile&) = delete;
+  OpenResultFile& operator=(const OpenResultFile&) = delete;
+
+ private:
+  FileSystem& files_;
+  FileSystem::Handle handle_;
+};
+
+void EraseResultFile(RunState& run, const std::string& name) {
+  std::string path = run.PathOf(name);
+  run.Print("Erasing " + name);
+  // The data files were synced as they were closed; their directory entries
+  // go to the disk too before the result file goes.
+  run.host.files.SyncDirectoryOf(path);
+  if (run.host.files.Delete(path) != kDosOk) run.Print(": Error!");
+  run.PrintLine("");
+}
+
+void UnpackPlayer(RunState& run, int player, InitWords& init) {
+  std::string name = "PLAYER" + std::to_string(player) + ".RST";
+  FileSystem::Handle handle;
+  if (run.host.files.Open(run.PathOf(name), OpenAccess::kReadOnly, handle) != kDosOk) {
+    if (run.settings.playersGiven) {
+      run.PrintLine("Can't open " + name + ".");
+      run.PrintLine("");
+    }
+    return;
+  }
+  run.PrintLine("Unpacking " + name + ":");
+  {
+    OpenResultFile closer(run.host.files, handle);
+    ResultReader reader(run, handle);
+    UnpackResultFile(run, reader, player);
+  }
+  if (!run.unwrittenFile.empty()) {
+    run.PrintLine("FATAL: Can't write " + run.unwrittenFile + ".");
+    Halt(0);
+  }
+  if (run.resultError) {
+    run.PrintLine("FATAL: Error in RST file.");
+    Halt(0);
+  }
+  ++run.unpackedCount;
+  PutU16(init.data() + 2 * (player - 1), 1);
+  if (run.settings.eraseResultFiles) EraseResultFile(run, name);
+  run.PrintLine("");
+}
+
+void Close(RunState& run, const InitWords& init) {
+  if (run.unpackedCount == 0) {
+    run.PrintLine("No RST files found - nothing unpacked.");
+    if (run.settings.directory.empty()) run.PrintLine("Type \"unpack -?\" for a help screen.");
+    return;
+  }
+  if (run.settings.winplanFiles) {
+    run.host.files.Delete(run.PathOf("CONTROL.DAT"));
+  } else {
+    WriteControlFile(run, "CONTROL.DAT");
+  }
+  WriteInitFile(run, init);
+  run.PrintLine(std::to_string(run.unpackedCount) + " RST file" +
+                (run.unpackedCount == 1 ? "" : "s") + " unpacked.");
+}
+
+}  // namespace
+
+int RunQvsplit(Host& host) {
+  RunState run(host);
+  run.PrintLine(kBanner);
+  run.PrintLine("");
+  ReadParameters(run);
+  run.control.fill(0);
+  if (!run.settings.winplanFiles) LoadControlFile(run);
+  InitWords init = LoadInitFile(run);
+  for (int player = kFirstPlayer; player <= kLastPlayer; ++player) {
+    if (run.settings.playersGiven && !run.settings.players[player]) continue;
+    UnpackPlayer(run, player, init);
+  }
+  Close(run, init);
+  return 0;
+}
+
+}  // namespace qv

@@ -1,0 +1,92 @@
+// The steps of unpacking one result file, from the header to the Winplan part.
+#include "unpacker/result_file.h"
+
+#include <cstring>
+
+#include "platform/little_endian.h"
+#include "unpacker/messages.h"
+#include "unpacker/state_files.h"
+#include "unpacker/winplan.h"
+
+namespace qv {
+namespace {
+
+constexpr char kWinplanSignature[] = "VER3.5";
+constexpr size_t kWinplanSignatureSize = 6;
+
+bool ReadHeader(ResultFile& file) {
+  uint8_t pointers[kSectionPointersSize];
+  if (!file.reader.ReadExactly(pointers, sizeof pointers)) return false;
+  for (size_t i = 1; i <= kSectionPointerCount; ++i) {
+    file.sections[i] = static_cast<int64_t>(GetU32(pointers + 4 * (i - 1))) - 1;
+  }
+  uint8_t winplan[kWinplanHeaderSize];
+  size_t got = file.reader.ReadSome(winplan, sizeof winplan);
+  file.winplan =
+      got == sizeof winplan && std::memcmp(winplan, kWinplanSignature, kWinplanSignatureSize) == 0;
+  if (file.winplan) {
+    uint8_t tens = winplan[kSubVersionOffset], units = winplan[kSubVersionOffset + 1];
+    bool number = tens >= '0' && tens <= '9' && units >= '0' && units <= '9';
+    file.subVersion = number ? (tens - '0') * 10 + (units - '0') : 0;
+    file.winplanSection = static_cast<int64_t>(GetU32(winplan + kWinplanPointerOffset)) - 1;
+  }
+  return true;
+}
+
+void PrepareGen(ResultFile& file) {
+  std::memcpy(file.dis.data(), file.gen.data() + kDisSignatureOffset, kSignatureSize);
+  for (size_t k = 0; k < kSignatureSize; ++k) {
+    file.dat[k] = static_cast<uint8_t>(file.dis[k] + k + 1);
+  }
+  file.genFile.fill(0);
+  std::memcpy(file.genFile.data(), file.gen.data(), kGenCopiedSize);
+  std::memcpy(file.genFile.data() + kGenFileTailOffset, file.gen.data() + kGenTailOffset,
+              kGenTailSize);
+}
+
+void WriteGenFile(ResultFile& file) {
+  OutputFile out(file.run, file.PathOf("GEN", ".DAT"));
+  if (out.CreateOrReport()) {
+    out.Write(file.genFile.data(), file.genFile.size());
+    out.Close();
+  }
+}
+
+void DeleteStaleFiles(ResultFile& file) {
+  DeleteFile(file.run, file.FileName("KORE", ".DAT"));
+  DeleteFile(file.run, file.FileName("SKORE", ".DAT"));
+  DeleteFile(file.run, file.FileName("CP", ".QV"));
+  DeleteFile(file.run, file.FileName("CMD", ".TXT"));
+  DeleteFile(file.run, file.FileName("CONTRL", ".DAT"));
+}
+
+}  // namespace
+
+void UnpackResultFile(RunState& run, ResultReader& reader, int player) {
+  run.resultError = false;
+  run.unwrittenFile.clear();
+  ResultFile file(run, reader, player);
+  reader.SeekTo(0);
+  if (!ReadHeader(file)) return;
+  // With option W each player's CONTRLn.DAT holds that player's objects only.
+  if (run.settings.winplanFiles) run.control.fill(0);
+  reader.SeekTo(file.sections[kGenPointer]);
+  if (!reader.ReadExactly(file.gen.data(), file.gen.size())) return;
+  PrepareGen(file);
+
+  UnpackMainSections(file);
+  if (run.Faulty()) return;
+  WriteGenFile(file);
+  UnpackMessages(file);
+  DeleteStaleFiles(file);
+  if (run.settings.winplanFiles) {
+    WriteControlFile(run, file.FileName("CONTRL", ".DAT"));
+  }
+  if (file.winplan && !run.settings.skipWinplan) {
+    UnpackWinplanSection(file);
+    if (file.subVersion > 0) UnpackUfoDatabase(file);
+  }
+  if (file.winplan && run.settings.targetExtFiles) AddAdditionalTargets(file);
+}
+
+}  // namespace qv

@@ -1,0 +1,82 @@
+// One result file PLAYERn.RST: its header, the GEN block, the signatures made
+// from it, and the operation that unpacks the whole file into the player's
+// data files. The layouts are those of the game's result and data files.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "unpacker/result_io.h"
+#include "unpacker/run_state.h"
+
+namespace qv {
+
+// Header of the result file.
+inline constexpr size_t kSectionPointerCount = 8;
+inline constexpr size_t kSectionPointersSize = 4 * kSectionPointerCount;
+inline constexpr size_t kWinplanHeaderOffset = 32;
+inline constexpr size_t kWinplanHeaderSize = 12;
+inline constexpr size_t kSubVersionOffset = 6;      // within the Winplan header
+inline constexpr size_t kWinplanPointerOffset = 8;  // within the Winplan header
+inline constexpr int64_t kUfoPointerOffset = 48;    // in the file
+
+enum SectionPointer {
+  kShipsPointer = 1,
+  kTargetsPointer = 2,
+  kPlanetsPointer = 3,
+  kStarbasesPointer = 4,
+  kMessagesPointer = 5,
+  kShipPositionsPointer = 6,
+  kGenPointer = 7,
+  kCombatPointer = 8,
+};
+
+// GEN block.
+inline constexpr size_t kGenBlockSize = 144;
+inline constexpr size_t kGenCopiedSize = 128;
+inline constexpr size_t kDisSignatureOffset = 118;
+inline constexpr size_t kSignatureSize = 10;
+inline constexpr size_t kGenTailOffset = 140;
+inline constexpr size_t kGenTailSize = 4;
+
+// GENn.DAT.
+inline constexpr size_t kGenFileSize = 157;
+inline constexpr size_t kGenFileTailOffset = 153;
+
+using Signature = std::array<uint8_t, kSignatureSize>;
+
+// What one unpacking knows about its result file.
+struct ResultFile {
+  ResultFile(RunState& r, ResultReader& rd, int p) : run(r), reader(rd), player(p) {}
+
+  RunState& run;
+  ResultReader& reader;
+  int player;
+  // File offsets (pointer − 1) of sections 1 to 8; element 0 unused.
+  std::array<int64_t, kSectionPointerCount + 1> sections{};
+  bool winplan = false;
+  int subVersion = 0;
+  int64_t winplanSection = 0;  // file offset
+  std::array<uint8_t, kGenBlockSize> gen{};
+  Signature dis{};
+  Signature dat{};
+  std::array<uint8_t, kGenFileSize> genFile{};
+
+  std::string FileName(std::string_view base, std::string_view extension) const {
+    return PlayerFileName(base, player, extension);
+  }
+  std::string PathOf(std::string_view base, std::string_view extension) const {
+    return run.PathOf(FileName(base, extension));
+  }
+};
+
+// Unpacks the open result file of `player`. Sets the run's result-file error
+// (or notes an unwritten data file) when the file is faulty; may end the
+// program on the fatal conditions of the sections and the Winplan part.
+void UnpackResultFile(RunState& run, ResultReader& reader, int player);
+
+// The record sections and the ship positions, in the order they are unpacked.
+void UnpackMainSections(ResultFile& file);
+
+}  // namespace qv

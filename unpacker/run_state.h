@@ -1,0 +1,71 @@
+// The state of one QVSPLIT run: the settings taken from the command line, the
+// control table of object checksums, and the error state of the result file
+// being unpacked. Every part of the unpacker works on one RunState.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/process.h"
+
+namespace qv {
+
+inline constexpr int kFirstPlayer = 1;
+inline constexpr int kLastPlayer = 11;
+
+struct Settings {
+  bool eraseResultFiles = true;                 // option D clears it
+  bool extendedStatus = false;                  // option X
+  bool winplanFiles = false;                    // option W
+  bool targetExtFiles = false;                  // option T
+  bool ignoreChecksums = false;                 // option F
+  bool skipWinplan = false;                     // option A
+  std::array<bool, kLastPlayer + 1> players{};  // indexed by player number
+  bool playersGiven = false;
+  std::string directory;  // empty, or ending in ":", "\" or "/"
+};
+
+// Entries 1 to 2499 of the control table; element 0 is unused so that entry
+// numbers index the array directly.
+inline constexpr int kControlEntries = 2499;
+using ControlTable = std::array<uint32_t, kControlEntries + 1>;
+
+struct RunState {
+  explicit RunState(Host& h) : host(h) {}
+
+  Host& host;
+  Settings settings;
+  ControlTable control{};
+  uint16_t unpackedCount = 0;
+  // Set by a failed read or a checksum failure of the current result file.
+  bool resultError = false;
+  // The name (as built) of the first data file of the current result file
+  // that could not be created or written in full; empty when all went well.
+  std::string unwrittenFile;
+
+  // The name of a file of the game directory.
+  std::string PathOf(std::string_view fileName) const {
+    return settings.directory + std::string(fileName);
+  }
+  bool Faulty() const { return resultError || !unwrittenFile.empty(); }
+  void NoteUnwritten(const std::string& path) {
+    if (unwrittenFile.empty()) unwrittenFile = path;
+  }
+
+  void Print(std::string_view text) { host.console.Write(text); }
+  void PrintLine(std::string_view text) {
+    host.console.Write(text);
+    host.console.Write("\r\n");
+  }
+};
+
+// `value` right-aligned in four characters (wider values take their width).
+std::string RightAligned4(long long value);
+
+// "base" followed by the player number and the extension: ("SHIP", 3, ".DAT")
+// gives "SHIP3.DAT".
+std::string PlayerFileName(std::string_view base, int player, std::string_view extension);
+
+}  // namespace qv

@@ -1,0 +1,166 @@
+// A whole run: every player of a game directory, the summary, the state files
+// CONTROL.DAT, INIT.TMP and CONTRLn.DAT, and lower-case names on disk.
+#include <gtest/gtest.h>
+
+#include "platform/little_endian.h"
+#include "unpacker/test_util.h"
+
+namespace qv::testing {
+namespace {
+
+using result_fixture::ResultContents;
+
+std::string InitWords(std::initializer_list<int> players) {
+  std::string words(22, '\0');
+  for (int player : players) words[2 * (player - 1)] = 1;
+  return words;
+}
+
+ResultContents ResultOf(int player) {
+  ResultContents contents = result_fixture::SampleResult(player % 2 == 0);
+  contents.ships = {result_fixture::Ship(static_cast<int16_t>(player)),
+                    result_fixture::Ship(static_cast<int16_t>(600 + player))};
+  contents.disSignature[0] = static_cast<uint8_t>('A' + player);
+  return contents;
+}
+
+TEST(Run, UnpacksAWholeLowerCaseGameDirectoryThenFindsNothing) {
+  Game game;
+  MakeDirectory(game.dir / "game");
+  for (int player = 1; player <= 11; ++player) {
+    WriteFile(game.dir / ("game/player" + std::to_string(player) + ".rst"),
+              result_fixture::Build(ResultOf(player)).bytes);
+  }
+  WriteFile(game.dir / "game/ship3.dat", "old ships");
+  RunResult run = game.Run({"game"});
+  EXPECT_EQ(run.exitCode, 0);
+  std::string expected = kBanner;
+  for (int player = 1; player <= 11; ++player) {
+    std::string n = std::to_string(player);
+    expected += "Unpacking PLAYER" + n + ".RST:\n   2 ships\n   5 planets\n   1 starbase\n" +
+                "   2 messages\nErasing PLAYER" + n + ".RST\n\n";
+  }
+  expected += "11 RST files unpacked.\n";
+  EXPECT_TRUE(SameBytes(expected, run.output));
+
+  for (int player = 1; player <= 11; ++player) {
+    std::string n = std::to_string(player);
+    ResultContents contents = ResultOf(player);
+    EXPECT_FALSE(FileExistsOnDisk(game.dir / ("game/player" + n + ".rst")));
+    std::string ships = player == 3 ? "game/ship3.dat" : "game/SHIP" + n + ".DAT";
+    EXPECT_TRUE(SameBytes(result_fixture::RecordFile(contents.ships, result_fixture::DatSignature(contents)),
+                          ReadFile(game.dir / ships).value_or("")))
+        << player;
+    EXPECT_TRUE(SameBytes(result_fixture::ExpectedGenFile(contents),
+                          ReadFile(game.dir / ("game/GEN" + n + ".DAT")).value_or("")));
+    EXPECT_EQ(FileExistsOnDisk(game.dir / ("game/KORE" + n + ".DAT")), player % 2 == 0);
+  }
+  EXPECT_FALSE(FileExistsOnDisk(game.dir / "game/SHIP3.DAT"));
+  EXPECT_TRUE(SameBytes(InitWords({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}),
+                        ReadFile(game.dir / "game/INIT.TMP").value_or("")));
+  std::string control = ReadFile(game.dir / "game/CONTROL.DAT").value_or("");
+  ASSERT_EQ(control.size(), 9996u);
+  const auto* entries = reinterpret_cast<const uint8_t*>(control.data());
+  for (int player = 1; player <= 11; ++player) {
+    ResultContents contents = ResultOf(player);
+    EXPECT_EQ(GetU32(entries + 4 * (player - 1)), result_fixture::RecordSum(contents.ships[0]));
+    EXPECT_EQ(GetU32(entries + 4 * (player + 2100 - 1)), result_fixture::RecordSum(contents.ships[1]));
+  }
+
+  RunResult again = game.Run({"game"});
+  EXPECT_TRUE(SameBytes(kBanner + "No RST files found - nothing unpacked.\n", again.output));
+}
+
+TEST(Run, InitTmpGainsTheUnpackedPlayersAndKeepsTheRest) {
+  struct Case {
+    std::string before;
+    std::string after;
+  };
+  std::string tenBytes = InitWords({1, 2, 3, 4, 5}).substr(0, 10);
+  tenBytes[2] = 7;  // a value of the file's own is kept as it is
+  std::string tenAfter = InitWords({1, 2, 3, 4, 5, 8});
+  tenAfter[2] = 7;
+  const Case cases[] = {
+      {InitWords({1, 2}), InitWords({1, 2, 8})},
+      {tenBytes, tenAfter},
+      {"<none>", InitWords({8})},
+  };
+  for (const Case& c : cases) {
+    Game game;
+    if (c.before != "<none>") game.Put("INIT.TMP", c.before);
+    game.PutResult(8, result_fixture::SampleResult());
+    game.Run({});
+    EXPECT_TRUE(SameBytes(c.after, game.Get("INIT.TMP")));
+  }
+}
+
+TEST(Run, ControlFileGrowsToAllEntriesForShipsBeyond500) {
+  Game game;
+  std::string before(6002, '\0');
+  before[0] = 9;
+  game.Put("CONTROL.DAT", before);
+  ResultContents contents;
+  contents.ships = {result_fixture::Ship(600)};
+  game.PutResult(1, contents);
+  game.Run({});
+  std::string control = game.Get("CONTROL.DAT");
+  ASSERT_EQ(control.size(), 9996u);
+  EXPECT_EQ(control[0], 9);
+  EXPECT_EQ(GetU32(reinterpret_cast<const uint8_t*>(control.data()) + 4 * 2099),
+            result_fixture::RecordSum(contents.ships[0]));
+  // Ships up to 500 only: the 6002 bytes of the game's own files.
+  Game small;
+  small.PutResult(1, result_fixture::SampleResult());
+  small.Run({});
+  EXPECT_EQ(small.Get("CONTROL.DAT").size(), 6002u);
+}
+
+TEST(Run, OptionWKeepsAControlFilePerPlayerAndDropsControlDat) {
+  Game game;
+  game.Put("CONTROL.DAT", std::string(9996, '\x05'));
+  ResultContents first;
+  first.ships = {result_fixture::Ship(1)};
+  ResultContents second;
+  second.ships = {result_fixture::Ship(2)};
+  game.PutResult(1, first);
+  game.PutResult(2, second);
+  game.Put("CONTRL2.DAT", "old");
+  RunResult run = game.Run({"/w"});
+  EXPECT_TRUE(run.output.ends_with("2 RST files unpacked.\n")) << run.output;
+  EXPECT_FALSE(game.Has("CONTROL.DAT"));
+  for (int player : {1, 2}) {
+    std::string expected(6002, '\0');
+    std::string ship = player == 1 ? first.ships[0] : second.ships[0];
+    for (int b = 0; b < 4; ++b) {
+      expected[4 * (player - 1) + b] = static_cast<char>(result_fixture::RecordSum(ship) >> (8 * b));
+    }
+    EXPECT_TRUE(SameBytes(expected, game.Get("CONTRL" + std::to_string(player) + ".DAT")));
+  }
+  // Nothing unpacked: CONTROL.DAT stays.
+  Game idle;
+  idle.Put("CONTROL.DAT", "keep");
+  idle.Run({"/w"});
+  EXPECT_EQ(idle.Get("CONTROL.DAT"), "keep");
+}
+
+TEST(Run, AFaultyResultFileLeavesTheStateFilesAsTheyWere) {
+  Game game;
+  game.Put("CONTROL.DAT", "old control");
+  game.Put("INIT.TMP", InitWords({5}));
+  game.PutResult(2, result_fixture::SampleResult());
+  game.Put("PLAYER3.RST", result_fixture::Truncated(result_fixture::Build(result_fixture::SampleResult()).bytes, 400));
+  RunResult run = game.Run({});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(
+      run.output.ends_with("Erasing PLAYER2.RST\n\nUnpacking PLAYER3.RST:\n"
+                           "FATAL: Error in RST file.\n"))
+      << run.output;
+  EXPECT_FALSE(game.Has("PLAYER2.RST"));
+  EXPECT_TRUE(game.Has("GEN2.DAT"));
+  EXPECT_TRUE(game.Has("PLAYER3.RST"));
+  EXPECT_EQ(game.Get("CONTROL.DAT"), "old control");
+  EXPECT_EQ(game.Get("INIT.TMP"), InitWords({5}));
+}
+
+}  // namespace
+}  // namespace qv::testing

@@ -1,0 +1,177 @@
+// The six record sections of a result file (ships, planets, starbases,
+// targets, ship positions, combat recordings): counts, checksums, control
+// table entries and the .DAT/.DIS files made from them.
+#include <cstring>
+
+#include "platform/little_endian.h"
+#include "unpacker/result_file.h"
+
+namespace qv {
+namespace {
+
+// The largest section the game's data files allow.
+constexpr uint32_t kLargestSection = 65520;
+constexpr int64_t kLongShipPositions = 7992;
+constexpr int64_t kShortShipPositions = 4000;
+constexpr size_t kTargetRecordSize = 34;
+constexpr int kTargetsInDatFile = 50;
+// Keys above this number belong to the second range of the control table.
+constexpr int kFirstRangeKeys = 500;
+constexpr int kSecondRangeShift = 1500;
+
+struct Section {
+  SectionPointer pointer;
+  const char* base;
+  const char* item;  // null for the ship positions, which have no count
+  uint32_t recordSize;
+  bool countAlways;          // otherwise only with option X
+  bool checksummed;          // has a .DIS twin, a GEN checksum and control entries
+  size_t genChecksumOffset;  // in the GEN block
+  size_t genFileSumOffset;   // in GENn.DAT
+  int controlBase;
+  size_t keyOffset;  // of the control key word in a record
+};
+
+constexpr Section kShips{kShipsPointer, "SHIP", "ship", 107, true, true, 128, 129, 0, 0};
+constexpr Section kPlanets{kPlanetsPointer, "PDATA", "planet", 85, true, true, 132, 133, 500, 2};
+constexpr Section kStarbases{
+    kStarbasesPointer, "BDATA", "starbase", 156, true, true, 136, 137, 1000, 0};
+constexpr Section kTargets{
+    kTargetsPointer, "TARGET", "contact", kTargetRecordSize, false, false, 0, 0, 0, 0};
+constexpr Section kShipPositions{
+    kShipPositionsPointer, "SHIPXY", nullptr, 0, false, false, 0, 0, 0, 0};
+constexpr Section kCombat{kCombatPointer, "VCR", "combat recording", 100, false, false, 0, 0, 0, 0};
+
+void WriteDataFile(ResultFile& file, std::string_view extension, const Section& section,
+                   const uint16_t* count, const uint8_t* records, size_t size,
+                   const Signature& signature) {
+  OutputFile out(file.run, file.PathOf(section.base, extension));
+  if (!out.CreateOrReport()) return;
+  if (count != nullptr) {
+    uint8_t word[2];
+    PutU16(word, *count);
+    out.Write(word, sizeof word);
+  }
+  out.Write(records, size);
+  out.Write(signature.data(), signature.size());
+  out.Close();
+}
+
+void PrintTooLarge(RunState& run) {
+  run.PrintLine("FATAL: Empire too large. This QVSPLIT doesn't support RST chunks larger");
+  run.PrintLine("       than 64 kB. Run QVCLEAN as soon as possible to avoid errors.");
+  Halt(0);
+}
+
+// Compares the records with the GEN block's checksum; false when the section
+// must not be written.
+bool ChecksumAccepted(ResultFile& file, const Section& section, const uint8_t* records,
+                      size_t size) {
+  uint32_t expected = GetU32(file.gen.data() + section.genChecksumOffset);
+  uint32_t computed = ByteSum(records, size);
+  if (expected == computed) return true;
+  RunState& run = file.run;
+  if (run.settings.ignoreChecksums) {
+    auto offBy = static_cast<int32_t>(expected - computed);
+    run.PrintLine("WARNING: Ignoring checksum error in " + std::string(section.item) +
+                  "s (off by " + std::to_string(offBy) + ").");
+    return true;
+  }
+  if (run.settings.extendedStatus) {
+    run.PrintLine("ERROR: Checksum error in " + std::string(section.item) + "s.");
+  }
+  run.resultError = true;
+  return false;
+}
+
+void EnterChecksums(ResultFile& file, const Section& section, uint16_t count,
+                    const uint8_t* records) {
+  uint32_t recordSum = ByteSum(records, size_t{count} * section.recordSize);
+  uint32_t fileSum = 2 * (recordSum + (count & 0xFF) + (count >> 8)) +
+                     ByteSum(file.dat.data(), kSignatureSize) +
+                     ByteSum(file.dis.data(), kSignatureSize);
+  PutU32(file.genFile.data() + section.genFileSumOffset, fileSum);
+  for (uint16_t i = 0; i < count; ++i) {
+    const uint8_t* record = records + size_t{i} * section.recordSize;
+    int key = GetS16(record + section.keyOffset);
+    if (key > kFirstRangeKeys) key += kSecondRangeShift;
+    int entry = section.controlBase + key;
+    if (entry >= 1 && entry <= kControlEntries) {
+      file.run.control[entry] = ByteSum(record, section.recordSize);
+    }
+  }
+}
+
+void WriteTargets(ResultFile& file, const Section& section, uint16_t count,
+                  const uint8_t* records) {
+  if (file.run.settings.targetExtFiles && count > kTargetsInDatFile) {
+    uint16_t rest = count - kTargetsInDatFile;
+    const uint8_t* beyond = records + size_t{kTargetsInDatFile} * kTargetRecordSize;
+    WriteDataFile(file, ".EXT", section, &rest, beyond, size_t{rest} * kTargetRecordSize, file.dat);
+    count = kTargetsInDatFile;
+  }
+  WriteDataFile(file, ".DAT", section, &count, records, size_t{count} * kTargetRecordSize,
+                file.dat);
+}
+
+void UnpackSection(ResultFile& file, const Section& section) {
+  RunState& run = file.run;
+  file.reader.SeekTo(file.sections[section.pointer]);
+  uint16_t count = 0;
+  uint32_t size;
+  if (section.item != nullptr) {
+    uint8_t word[2];
+    if (!file.reader.ReadExactly(word, sizeof word)) return;
+    // A negative count has no meaning: the file is faulty.
+    if (GetS16(word) < 0) {
+      run.resultError = true;
+      return;
+    }
+    count = GetU16(word);
+    if (section.countAlways || run.settings.extendedStatus) {
+      run.PrintLine(RightAligned4(count) + " " + section.item + (count == 1 ? "" : "s"));
+    }
+    size = count * section.recordSize;
+  } else {
+    int64_t room = file.sections[kGenPointer] - file.sections[kShipPositionsPointer];
+    size = room >= kLongShipPositions ? kLongShipPositions : kShortShipPositions;
+  }
+  if (size > kLargestSection) PrintTooLarge(run);
+  HeapBuffer buffer(run.host.heap, size);
+  if (!buffer.Ok()) {
+    run.PrintLine(
+        "FATAL: Out of memory. You should run QVCLEAN as soon as possible to avoid errors.");
+    Halt(0);
+  }
+  if (!file.reader.ReadExactly(buffer.data(), size)) return;
+  if (section.checksummed) {
+    if (!ChecksumAccepted(file, section, buffer.data(), size)) return;
+    EnterChecksums(file, section, count, buffer.data());
+  }
+  if (section.pointer == kTargetsPointer) {
+    WriteTargets(file, section, count, buffer.data());
+  } else if (section.item == nullptr) {
+    WriteDataFile(file, ".DAT", section, nullptr, buffer.data(), size, file.dat);
+  } else {
+    WriteDataFile(file, ".DAT", section, &count, buffer.data(), size, file.dat);
+  }
+  if (section.checksummed) {
+    WriteDataFile(file, ".DIS", section, &count, buffer.data(), size, file.dis);
+  }
+}
+
+}  // namespace
+
+void UnpackMainSections(ResultFile& file) {
+  for (const Section* section : {&kShips, &kPlanets, &kStarbases}) {
+    UnpackSection(file, *section);
+    if (file.run.Faulty()) return;
+  }
+  DeleteFile(file.run, file.FileName("TARGET", ".EXT"));
+  for (const Section* section : {&kTargets, &kShipPositions, &kCombat}) {
+    UnpackSection(file, *section);
+    if (file.run.Faulty()) return;
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,73 @@
+#include "unpacker/state_files.h"
+
+#include <string>
+
+#include "platform/dos_error.h"
+#include "platform/little_endian.h"
+
+namespace qv {
+namespace {
+
+constexpr size_t kControlEntrySize = 4;
+constexpr size_t kFullControlFileSize = kControlEntries * kControlEntrySize;  // 9996
+constexpr int kLastObjectEntry = 1500;
+// Entries 1 to 1500 and half of entry 1501: the length the game's files have.
+constexpr size_t kShortControlFileSize = kLastObjectEntry * kControlEntrySize + 2;  // 6002
+static_assert(kFullControlFileSize == 9996 && kShortControlFileSize == 6002);
+
+// Reads up to `size` bytes of a file of the game directory into `data`.
+void ReadStateFile(RunState& run, std::string_view fileName, uint8_t* data, size_t size) {
+  FileSystem& files = run.host.files;
+  FileSystem::Handle handle;
+  if (files.Open(run.PathOf(fileName), OpenAccess::kReadOnly, handle) != kDosOk) return;
+  size_t done = 0;
+  files.Read(handle, data, size, done);
+  files.Close(handle);
+}
+
+void ReplaceStateFile(RunState& run, std::string_view fileName, const void* data, size_t size) {
+  std::string path = run.PathOf(fileName);
+  if (ReplaceFile(run.host.files, path, data, size) != kDosOk) {
+    run.PrintLine("WARNING: Can't write " + path + ".");
+  }
+}
+
+}  // namespace
+
+void LoadControlFile(RunState& run) {
+  std::string image(kFullControlFileSize, '\0');
+  ReadStateFile(run, "CONTROL.DAT", reinterpret_cast<uint8_t*>(image.data()), image.size());
+  const auto* bytes = reinterpret_cast<const uint8_t*>(image.data());
+  for (int entry = 1; entry <= kControlEntries; ++entry) {
+    run.control[entry] = GetU32(bytes + (entry - 1) * kControlEntrySize);
+  }
+}
+
+std::string ControlFileImage(const ControlTable& table) {
+  std::string image(kFullControlFileSize, '\0');
+  auto* bytes = reinterpret_cast<uint8_t*>(image.data());
+  bool beyondObjects = false;
+  for (int entry = 1; entry <= kControlEntries; ++entry) {
+    PutU32(bytes + (entry - 1) * kControlEntrySize, table[entry]);
+    if (entry > kLastObjectEntry && table[entry] != 0) beyondObjects = true;
+  }
+  if (!beyondObjects) image.resize(kShortControlFileSize);
+  return image;
+}
+
+void WriteControlFile(RunState& run, std::string_view fileName) {
+  std::string image = ControlFileImage(run.control);
+  ReplaceStateFile(run, fileName, image.data(), image.size());
+}
+
+InitWords LoadInitFile(RunState& run) {
+  InitWords words{};
+  ReadStateFile(run, "INIT.TMP", words.data(), words.size());
+  return words;
+}
+
+void WriteInitFile(RunState& run, const InitWords& words) {
+  ReplaceStateFile(run, "INIT.TMP", words.data(), words.size());
+}
+
+}  // namespace qv
