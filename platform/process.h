@@ -32,11 +32,12 @@ struct Host {
   std::string programPath;        // the program file's own path name
   XmsLink xmsLink;
 
-  // The raw command tail. Windows passes the command line as typed: the tail
-  // is the text after the program name and the blanks behind it, quotes and
-  // runs of blanks included (rawCommandTail). A POSIX shell has split the line
-  // already, so there, and on a host made without a raw tail, it is the
-  // parameters joined by single spaces.
+  // The raw command tail. A POSIX shell has split the line already, so there
+  // (and on a host made without a raw tail) it is the parameters joined by
+  // single spaces. Windows passes the line as typed: the tail (rawCommandTail)
+  // is the text after the program name and the blanks behind it, every blank
+  // kept and the quote marks taken away as the C run-time takes them, so
+  // quoted words give the same tail as on POSIX.
   std::string CommandTail() const;
   // The one rule of this host for classifying a parameter. On POSIX, one that
   // begins with "/" and names an existing file or directory is a path, not an

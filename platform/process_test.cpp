@@ -43,18 +43,18 @@ TEST(HostMain, ShowsAnEmptyTailWithoutParameters) {
   EXPECT_TRUE(SameBytes("\u25A0 tail \u00AB\u00BB\n", WithoutPath(result.output, path)));
 }
 
-#ifdef _WIN32
-// Windows passes the command line as typed; the tail keeps quotes and blanks
-// while the parameters are split as the C run-time splits them.
-TEST(HostMain, GivesTheRawCommandTailOnWindows) {
+// Parameters with blanks and quotes arrive whole, and the tail is what a
+// POSIX shell would give for them.
+TEST(HostMain, KeepsBlanksAndQuotesOfParameters) {
   testing::TempDir dir;
-  auto result = testing::RunExecutable(QV_HOST_PROBE, {"x.res;my  comment", "z"}, dir.path());
+  auto result = testing::RunExecutable(
+      QV_HOST_PROBE, {"  x.res", ";", "my  \\comment ", "say \"hi\"", "", "a b\\"}, dir.path());
   std::string path;
   EXPECT_TRUE(
-      SameBytes("\u25A0 tail \u00AB\"x.res;my  comment\" z\u00BB\n[x.res;my  comment]\n[z]\n",
+      SameBytes("\u25A0 tail \u00AB  x.res ; my  \\comment  say \"hi\"  a b\\\u00BB\n"
+                "[  x.res]\n[;]\n[my  \\comment ]\n[say \"hi\"]\n[]\n[a b\\]\n",
                 WithoutPath(result.output, path)));
 }
-#endif
 
 }  // namespace
 }  // namespace qv

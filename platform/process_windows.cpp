@@ -3,17 +3,16 @@
 // standard output that keeps its bytes (binary mode) or, in a console window,
 // shows them in UTF-16 so that the code page 437 characters appear whatever
 // the window's code page is.
-#include <windows.h>
-// shellapi.h needs windows.h first.
 #include <fcntl.h>
 #include <io.h>
-#include <shellapi.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <iostream>
 #include <streambuf>
 
 #include "platform/process.h"
+#include "platform/windows_command_line.h"
 #include "platform/windows_file_system.h"
 
 namespace qv {
@@ -101,31 +100,6 @@ std::string OwnPath() {
   }
 }
 
-// The command line without the program name and the blanks after it. The
-// name ends as the C run-time ends it: at the closing quote when it begins
-// with one, else at the first blank.
-std::wstring RawTail(std::wstring_view line) {
-  size_t at = 0;
-  if (!line.empty() && line[0] == L'"') {
-    size_t close = line.find(L'"', 1);
-    at = close == std::wstring_view::npos ? line.size() : close + 1;
-  } else {
-    while (at < line.size() && line[at] != L' ' && line[at] != L'\t') ++at;
-  }
-  while (at < line.size() && (line[at] == L' ' || line[at] == L'\t')) ++at;
-  return std::wstring(line.substr(at));
-}
-
-std::vector<std::string> Parameters(const wchar_t* line) {
-  std::vector<std::string> parameters;
-  int count = 0;
-  wchar_t** words = CommandLineToArgvW(line, &count);
-  if (words == nullptr) return parameters;
-  for (int i = 1; i < count; ++i) parameters.push_back(Utf8FromWide(words[i]));
-  LocalFree(words);
-  return parameters;
-}
-
 }  // namespace
 
 int HostMain(int, char**, RunFunction run) {
@@ -141,8 +115,8 @@ int HostMain(int, char**, RunFunction run) {
   Console console(std::cin, IsConsoleWindow(output) ? window : std::cout);
   Host host{files, heap, xms, console, {}, OwnPath(), {}};
   const wchar_t* line = GetCommandLineW();
-  host.args = Parameters(line);
-  host.rawCommandTail = Utf8FromWide(RawTail(line));
+  host.args = WindowsParameters(line);
+  host.rawCommandTail = WindowsCommandTail(line);
   return RunProgram(host, run);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dos_error.h"
+#include "platform/windows_command_line.h"
 #include "tests/support/test_support.h"
 
 namespace qv {
@@ -108,6 +109,31 @@ TEST(DosErrorFromWindows, KeepsDosCodesAndMapsTheLaterOnes) {
       {ERROR_IO_DEVICE, 31},
   };
   for (const auto& c : cases) EXPECT_EQ(DosErrorFromWindows(c.windows), c.dos) << c.windows;
+}
+
+// Command lines as a user types them: blanks stay in the tail, quote marks go
+// as the C run-time takes them, and the parameters are split by its rules.
+TEST(WindowsCommandLine, GivesTheTailAsTypedAndTheParametersAsSplit) {
+  struct Case {
+    const wchar_t* line;
+    std::string tail;
+    std::vector<std::string> parameters;
+  } cases[] = {
+      {L"qvenrol", "", {}},
+      {L"qvenrol   ", "", {}},
+      {L"qvenrol   a.res ; my  note ", "a.res ; my  note ", {"a.res", ";", "my", "note"}},
+      {L"\"C:\\Program Files\\qvenrol.exe\" a.res \"; my note\"",
+       "a.res ; my note",
+       {"a.res", "; my note"}},
+      {L"qv.exe \"a \"\"b\"\" c\" d", "a \"b\" c d", {"a \"b\" c", "d"}},
+      {L"qv.exe a\\\\\"b c\" \\\"q \\x", "a\\b c \"q \\x", {"a\\b c", "\"q", "\\x"}},
+      {L"qv.exe \t\"\"\t", "\t", {""}},
+      {L"qv.exe sp\u00E4t", "sp\xC3\xA4t", {"sp\xC3\xA4t"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WindowsCommandTail(c.line), c.tail);
+    EXPECT_EQ(WindowsParameters(c.line), c.parameters) << c.tail;
+  }
 }
 
 // "/" begins no absolute path on Windows: even a parameter that names an

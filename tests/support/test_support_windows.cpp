@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,15 @@
 
 #include "platform/windows_file_system.h"
 #include "tests/support/test_support.h"
+
+namespace qv {
+
+int symlink(const char*, const char*) {
+  errno = ENOSYS;
+  return -1;
+}
+
+}  // namespace qv
 
 namespace qv::testing {
 namespace {
