@@ -1,0 +1,184 @@
+#include "merger/chart_format.h"
+
+#include <cstring>
+#include <string>
+
+#include "platform/dos_error.h"
+#include "platform/little_endian.h"
+
+namespace qv {
+namespace {
+
+constexpr FieldEntry kPlanetFields[] = {
+    {0, 2, 2},  {2, 2, 0},  {4, 3, 0},  {7, 2, 2},  {9, 2, 2},  {11, 2, 2}, {13, 4, 1}, {17, 4, 1},
+    {21, 4, 1}, {25, 4, 1}, {29, 4, 2}, {33, 4, 4}, {37, 4, 4}, {41, 4, 1}, {45, 4, 1}, {49, 4, 1},
+    {53, 4, 1}, {57, 2, 1}, {59, 2, 1}, {61, 2, 1}, {63, 2, 1}, {65, 2, 0}, {67, 2, 0}, {69, 2, 0},
+    {71, 2, 0}, {73, 2, 3}, {75, 4, 3}, {79, 2, 3}, {81, 2, 0}, {83, 2, 0},
+};
+
+constexpr FieldEntry kShipFields[] = {
+    {0, 4, 0},  {4, 3, 2},  {7, 10, 0},  {17, 2, 0},  {19, 2, 0},  {21, 2, 1}, {23, 2, 1},
+    {25, 2, 1}, {27, 2, 1}, {29, 2, 1},  {31, 2, 1},  {33, 2, 2},  {35, 2, 2}, {37, 2, 2},
+    {39, 2, 1}, {41, 2, 1}, {43, 2, 2},  {45, 20, 0}, {65, 2, 1},  {67, 2, 1}, {69, 2, 1},
+    {71, 2, 1}, {73, 2, 1}, {75, 28, 0}, {103, 2, 1}, {105, 2, 1},
+};
+
+constexpr bool Covers(const FieldEntry* fields, size_t count, size_t dataSize) {
+  size_t next = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (fields[i].offset != next) return false;
+    next += fields[i].size;
+  }
+  return next == dataSize;
+}
+static_assert(Covers(kPlanetFields, std::size(kPlanetFields), 85));
+static_assert(Covers(kShipFields, std::size(kShipFields), 107));
+
+constexpr std::string_view kBadFormatExplanation =
+    "This file is not a Trevic 1.0.8 starcharts file. If it's from an\r\n"
+    "older Trevic version, load it into Trevic once to convert it to the\r\n"
+    "new format.";
+
+constexpr std::string_view kOutOfHandles =
+    "Out of file handles. Make more file handles available by setting\r\n"
+    "`FILES=30' in CONFIG.SYS, or install an XMS driver so QVFUSE can\r\n"
+    "use that.";
+
+bool IsMagic(const uint8_t* bytes) { return std::memcmp(bytes, kChartMagic, kMagicSize) == 0; }
+
+void EncodeHeader(uint8_t (&header)[kHeaderSize], int16_t stamp, uint16_t firstRecord,
+                  uint16_t planetNames, uint16_t shipNames) {
+  std::memcpy(header, kChartMagic, kMagicSize);
+  PutU16(header + kHeaderStampOffset, static_cast<uint16_t>(stamp));
+  PutU16(header + kHeaderFirstRecordOffset, firstRecord);
+  PutU16(header + kHeaderPlanetNamesOffset, planetNames);
+  PutU16(header + kHeaderShipNamesOffset, shipNames);
+}
+
+void WritePacked(Stream& stream, const PackedStringList& list) {
+  if (list.UsedBytes() > 0)
+    stream.WriteBlock(list.Bytes(), static_cast<uint16_t>(list.UsedBytes()));
+}
+
+}  // namespace
+
+const ObjectLayout kPlanetLayout{kPlanetFields, std::size(kPlanetFields), 85, 4, 2};
+const ObjectLayout kShipLayout{kShipFields, std::size(kShipFields), 107, 2, 0};
+
+OpenedChart OpenChart(RunState& state, const Text& name, bool xmsAllowed) {
+  Host& host = state.host;
+  auto file = std::make_unique<DosFileStream>(host.files, name, DosFileStream::kOpenRead);
+  if (file->Status != kStreamOk) {
+    if (file->ErrorInfo == kDosTooManyOpenFiles) state.FatalError(kOutOfHandles);
+    state.FatalError("Can't open `" + name.str() + "'.");
+  }
+  int32_t size = file->GetSize();
+  uint8_t magic[kMagicSize];
+  file->ReadBlock(magic, kMagicSize);
+  file->Seek(0);
+  if (file->Status != kStreamOk || !IsMagic(magic)) {
+    state.FatalError("Bad file format: " + name.str() + std::string(kMessageLineBreak) +
+                     std::string(kBadFormatExplanation));
+  }
+  if (xmsAllowed) {
+    std::unique_ptr<XmsStream> memory = XmsStream::Init(host.xmsLink, size);
+    if (memory != nullptr) {
+      memory->CopyFrom(*file, size, host.heap);
+      // A read error while loading would leave zeros in place of the data.
+      if (file->Status != kStreamOk) state.FatalError("Can't open `" + name.str() + "'.");
+      const uint8_t zeros[8] = {};
+      memory->WriteBlock(zeros, sizeof zeros);  // may pass the capacity
+      memory->ClearError();
+      memory->Seek(0);
+      file.reset();
+      state.WriteLine("  - loaded " + name.str() + " into XMS");
+      return {std::move(memory), size};
+    }
+  }
+  state.WriteLine("  - opened " + name.str());
+  return {std::move(file), size};
+}
+
+ChartHeader ReadHeader(RunState& state, Stream& stream) {
+  uint8_t header[kHeaderSize];
+  stream.Seek(0);
+  stream.ReadBlock(header, kHeaderSize);
+  if (!IsMagic(header)) state.FatalError("can't happen: bad magic");
+  return {GetS16(header + kHeaderStampOffset), GetS16(header + kHeaderPlanetNamesOffset),
+          GetS16(header + kHeaderShipNamesOffset)};
+}
+
+void WalkRecords(Stream& stream, int32_t start, int32_t fileSize, const RecordVisitor& visit) {
+  int64_t position = start;
+  for (;;) {
+    stream.Seek(static_cast<int32_t>(position));
+    uint8_t header[kRecordHeaderSize];
+    stream.ReadBlock(header, kRecordHeaderSize);
+    int16_t kind = GetS16(header);
+    int32_t size = GetS32(header + kRecordSizeOffset);
+    if (kind == kEndRecord) {
+      stream.ClearError();
+      return;
+    }
+    auto body = static_cast<int32_t>(position + static_cast<int64_t>(kRecordHeaderSize));
+    if (!visit(kind, size, body)) return;
+    position += static_cast<int64_t>(kRecordHeaderSize) + size;
+    if (position >= fileSize) return;
+  }
+}
+
+void ReadPropertyRecord(RunState& state, Stream& stream, ValueSet& values) {
+  uint8_t fixed[kPropertyFixedSize];
+  stream.ReadBlock(fixed, kPropertyFixedSize);
+  int16_t id = GetS16(fixed + kPropertyIdOffset);
+  int16_t count = GetS16(fixed + kPropertyCountOffset);
+  if (id <= 0 || id > kLargestPropertyId || count < 0 || count > ValueSet::kLargestMadeCount) {
+    state.FatalError("Invalid object property record in starcharts file");
+  }
+  if (!values.Make(count)) state.FatalError("Out of memory");
+  values.ReadSlots(stream, static_cast<uint32_t>(count));
+}
+
+void WriteHeaderAndNames(Stream& stream, int16_t stamp, const PackedStringList& planetNames,
+                         const PackedStringList& shipNames) {
+  uint8_t header[kHeaderSize];
+  EncodeHeader(header, stamp, 0, planetNames.Count(), shipNames.Count());
+  stream.WriteBlock(header, kHeaderSize);
+  WritePacked(stream, planetNames);
+  WritePacked(stream, shipNames);
+  int32_t first = stream.GetPos();
+  EncodeHeader(header, stamp, static_cast<uint16_t>(first), planetNames.Count(), shipNames.Count());
+  stream.Seek(0);
+  stream.WriteBlock(header, kHeaderSize);
+  // The header field holds the low 16 bits; the records go behind the names
+  // even when the names take more than 64 KB.
+  stream.Seek(first);
+}
+
+void WriteRecordHeader(Stream& stream, int16_t kind, int32_t size) {
+  uint8_t header[kRecordHeaderSize];
+  PutU16(header, static_cast<uint16_t>(kind));
+  PutU32(header + kRecordSizeOffset, static_cast<uint32_t>(size));
+  stream.WriteBlock(header, kRecordHeaderSize);
+}
+
+void WriteRecord(Stream& stream, int16_t kind, const uint8_t* body, size_t size) {
+  WriteRecordHeader(stream, kind, static_cast<int32_t>(size));
+  stream.WriteBlock(body, static_cast<uint16_t>(size));
+}
+
+void WritePropertyRecord(Stream& stream, int16_t kind, int16_t id, const ValueSet& values) {
+  uint32_t used = values.UsedCount();
+  if (used == 0) return;
+  CountingStream counter;
+  counter.Position = static_cast<int32_t>(kPropertyFixedSize);
+  values.WriteSlots(counter, used);
+  WriteRecordHeader(stream, kind, counter.Position);
+  uint8_t fixed[kPropertyFixedSize];
+  PutU16(fixed + kPropertyIdOffset, static_cast<uint16_t>(id));
+  PutU16(fixed + kPropertyCountOffset, static_cast<uint16_t>(used));
+  stream.WriteBlock(fixed, kPropertyFixedSize);
+  values.WriteSlots(stream, used);
+}
+
+}  // namespace qv

@@ -1,0 +1,109 @@
+// The starcharts file: a 16-byte header, the planet and ship property names,
+// then framed records up to the end of the file. Here are its layout, the
+// field-group tables that cut planet and ship data into fields, and the
+// reading and writing operations the merge and the driver call.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "common/stream.h"
+#include "common/text.h"
+#include "merger/run_state.h"
+#include "merger/values.h"
+
+namespace qv {
+
+inline constexpr uint8_t kChartMagic[8] = {'Q', 'V', 'c', 'h', 'a', 'r', 't', 0x1A};
+inline constexpr size_t kMagicSize = sizeof kChartMagic;
+
+inline constexpr size_t kHeaderSize = 16;
+inline constexpr size_t kHeaderStampOffset = 8;
+inline constexpr size_t kHeaderFirstRecordOffset = 10;
+inline constexpr size_t kHeaderPlanetNamesOffset = 12;
+inline constexpr size_t kHeaderShipNamesOffset = 14;
+
+inline constexpr size_t kRecordHeaderSize = 6;
+inline constexpr size_t kRecordSizeOffset = 2;
+
+inline constexpr int16_t kEndRecord = 0;
+inline constexpr int16_t kPlanetRecord = 1;
+inline constexpr int16_t kShipRecord = 2;
+inline constexpr int16_t kAutobuildRecord = 6;
+inline constexpr int16_t kShipPropertyRecord = 7;
+inline constexpr int16_t kPlanetPropertyRecord = 8;
+
+inline constexpr int kPlanetCount = 500;
+inline constexpr int kShipCount = 999;
+inline constexpr size_t kAutobuildEntrySize = 12;
+inline constexpr size_t kAutobuildBodySize = kAutobuildEntrySize * kPlanetCount;
+static_assert(kAutobuildBodySize == 6000);
+
+// Object property record body: id, slot count, then the slots and strings.
+inline constexpr size_t kPropertyIdOffset = 0;
+inline constexpr size_t kPropertyCountOffset = 2;
+inline constexpr size_t kPropertyFixedSize = 4;
+inline constexpr int16_t kLargestPropertyId = 999;
+
+// One field of planet or ship data: a run of bytes with its field group
+// (1..4 have a stamp behind the data; 0 has none).
+struct FieldEntry {
+  uint8_t offset;
+  uint8_t size;
+  uint8_t group;
+};
+
+// How planet and ship records are cut into fields and stamped.
+struct ObjectLayout {
+  const FieldEntry* fields;
+  size_t fieldCount;
+  size_t dataSize;  // the stamps follow the data
+  int stampCount;
+  size_t idOffset;
+  size_t BodySize() const { return dataSize + 2 * static_cast<size_t>(stampCount); }
+  size_t StampOffset(int group) const { return dataSize + 2 * static_cast<size_t>(group - 1); }
+};
+
+extern const ObjectLayout kPlanetLayout;  // 85 bytes of data, 4 stamps: 93 bytes
+extern const ObjectLayout kShipLayout;    // 107 bytes of data, 2 stamps: 111 bytes
+
+struct ChartHeader {
+  int16_t stamp = 0;
+  int16_t planetNames = 0;
+  int16_t shipNames = 0;
+};
+
+struct OpenedChart {
+  std::unique_ptr<Stream> stream;
+  int32_t size = 0;
+};
+
+// Opens a starcharts file and tests its magic; with extended memory allowed
+// its bytes are loaded into an XmsStream when one can be had. Every failure is
+// a fatal error.
+OpenedChart OpenChart(RunState& state, const Text& name, bool xmsAllowed);
+
+// Reads the 16-byte header from position 0; a wrong magic is fatal.
+ChartHeader ReadHeader(RunState& state, Stream& stream);
+
+// Called for each record with its kind, declared size and body position; the
+// walk ends early when it answers false.
+using RecordVisitor = std::function<bool(int16_t kind, int32_t size, int32_t body)>;
+// Walks the records from `start` up to a record of kind 0 or the file's end.
+void WalkRecords(Stream& stream, int32_t start, int32_t fileSize, const RecordVisitor& visit);
+
+// Reads the object property record at the stream's position into `values`.
+// An id or slot count out of range and a lack of memory are fatal.
+void ReadPropertyRecord(RunState& state, Stream& stream, ValueSet& values);
+
+// Writes the header and both name lists; leaves the stream at the first record.
+void WriteHeaderAndNames(Stream& stream, int16_t stamp, const PackedStringList& planetNames,
+                         const PackedStringList& shipNames);
+void WriteRecordHeader(Stream& stream, int16_t kind, int32_t size);
+void WriteRecord(Stream& stream, int16_t kind, const uint8_t* body, size_t size);
+// Writes nothing when the set has no used slots.
+void WritePropertyRecord(Stream& stream, int16_t kind, int16_t id, const ValueSet& values);
+
+}  // namespace qv

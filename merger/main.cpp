@@ -1,0 +1,3 @@
+#include "merger/qvfuse.h"
+
+int main(int argc, char** argv) { return qv::HostMain(argc, argv, qv::RunQvfuse); }

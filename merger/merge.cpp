@@ -1,0 +1,263 @@
+#include "merger/merge.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "platform/little_endian.h"
+
+namespace qv {
+namespace {
+
+constexpr std::string_view kCommentName = "COMMENT";
+
+uint32_t IndexKey(int16_t kind, int16_t id) {
+  return (static_cast<uint32_t>(static_cast<uint16_t>(kind)) << 16) | static_cast<uint16_t>(id);
+}
+
+bool IsPassThrough(int16_t kind) { return (kind >= 3 && kind <= 5) || (kind >= 9 && kind <= 12); }
+bool IsIndexed(int16_t kind) {
+  return kind == kPlanetRecord || kind == kShipRecord || kind == kAutobuildRecord ||
+         kind == kShipPropertyRecord || kind == kPlanetPropertyRecord;
+}
+
+bool IsUnset(const uint8_t* field, size_t size) {
+  return std::all_of(field, field + size, [](uint8_t b) { return b == 0xFF; });
+}
+
+int16_t Stamp(const uint8_t* body, const ObjectLayout& layout, int group) {
+  return GetS16(body + layout.StampOffset(group));
+}
+
+// Merges R into M field by field: a set field of R replaces an unset one of M,
+// or a set one of a stamped group whose stamp in R is strictly larger.
+void MergeFields(uint8_t* merged, const uint8_t* other, const ObjectLayout& layout, int16_t id) {
+  bool touched[5] = {};
+  for (size_t i = 0; i < layout.fieldCount; ++i) {
+    const FieldEntry& field = layout.fields[i];
+    const uint8_t* from = other + field.offset;
+    uint8_t* to = merged + field.offset;
+    if (IsUnset(from, field.size)) continue;
+    bool take = IsUnset(to, field.size) ||
+                (field.group != 0 &&
+                 Stamp(merged, layout, field.group) < Stamp(other, layout, field.group));
+    if (!take) continue;
+    std::memcpy(to, from, field.size);
+    touched[field.group] = true;
+  }
+  for (int group = 1; group <= layout.stampCount; ++group) {
+    if (touched[group] && Stamp(merged, layout, group) < Stamp(other, layout, group)) {
+      PutU16(merged + layout.StampOffset(group),
+             static_cast<uint16_t>(Stamp(other, layout, group)));
+    }
+  }
+  PutU16(merged + layout.idOffset, static_cast<uint16_t>(id));
+}
+
+// "An empty text occurs in no text and no text occurs in an empty one."
+bool Occurs(const Text& part, const Text& whole) {
+  if (part.empty() || whole.empty()) return false;
+  return whole.view().find(part.view()) != std::string_view::npos;
+}
+
+}  // namespace
+
+Merge::Merge(RunState& state, int fileCount)
+    : state_(state),
+      fileCount_(fileCount),
+      files_(static_cast<size_t>(fileCount)),
+      planetNames_(state.host.heap),
+      shipNames_(state.host.heap) {}
+
+// Pass 1.
+
+void Merge::Pass1(Stream& output) {
+  for (int file = 0; file < fileCount_; ++file) ReadNames(file);
+  WriteHeaderAndNames(output, headerStamp_, planetNames_, shipNames_);
+  for (int file = 0; file < fileCount_; ++file) {
+    state_.ProgressNote(std::to_string(Race(file)));
+    IndexAndCopyRecords(file, output);
+  }
+}
+
+void Merge::ReadNames(int file) {
+  Stream& input = Input(file);
+  ChartHeader header = ReadHeader(state_, input);
+  if (header.stamp > headerStamp_) headerStamp_ = header.stamp;
+  FileState& files = files_[static_cast<size_t>(file)];
+  MapNames(input, header.planetNames, planetNames_, files.planetNames, planetComment_);
+  MapNames(input, header.shipNames, shipNames_, files.shipNames, shipComment_);
+  files.recordStart = input.GetPos();
+}
+
+void Merge::MapNames(Stream& input, int16_t count, PackedStringList& merged,
+                     std::vector<uint16_t>& map, int16_t& commentIndex) {
+  for (int16_t k = 0; k < count; ++k) {
+    Text name = input.ReadString();
+    int32_t found = merged.Find(name);
+    uint16_t index = found >= 0 ? static_cast<uint16_t>(found) : merged.Add(name);
+    map.push_back(index);
+    if (name.view() == kCommentName) commentIndex = static_cast<int16_t>(index);
+  }
+}
+
+void Merge::IndexAndCopyRecords(int file, Stream& output) {
+  const InputFile& input = state_.inputs[static_cast<size_t>(file)];
+  WalkRecords(*input.stream, files_[static_cast<size_t>(file)].recordStart, input.size,
+              [&](int16_t kind, int32_t size, int32_t body) {
+                return IndexOrCopyRecord(file, kind, size, body, output);
+              });
+}
+
+bool Merge::IndexOrCopyRecord(int file, int16_t kind, int32_t size, int32_t body, Stream& output) {
+  if (size < 0) {
+    // The next record can't be found from here: the walk of this file ends.
+    state_.Warning("record " + std::to_string(kind) + " in player " + std::to_string(Race(file)) +
+                   "'s file has invalid size");
+    return false;
+  }
+  if (IsIndexed(kind)) {
+    int16_t id = 0;
+    if (kind != kAutobuildRecord) {
+      uint8_t bytes[2];
+      int32_t idOffset = kind == kPlanetRecord ? static_cast<int32_t>(kPlanetLayout.idOffset) : 0;
+      Input(file).Seek(body + idOffset);
+      Input(file).ReadBlock(bytes, sizeof bytes);
+      id = GetS16(bytes);
+    }
+    files_[static_cast<size_t>(file)].index[IndexKey(kind, id)] = body;
+    return true;
+  }
+  if (!IsPassThrough(kind)) {
+    state_.Warning("copying unknown record " + std::to_string(kind) + " from player " +
+                   std::to_string(Race(file)) + " verbatim");
+  }
+  CopyRecord(file, kind, size, body, output);
+  return true;
+}
+
+void Merge::CopyRecord(int file, int16_t kind, int32_t size, int32_t body, Stream& output) {
+  Stream& input = Input(file);
+  int32_t fileSize = state_.inputs[static_cast<size_t>(file)].size;
+  // A record that runs past the end of its file is copied as far as the file
+  // goes, its size cut to match, so that the output stays well framed.
+  int64_t present = std::clamp<int64_t>(int64_t{fileSize} - body, 0, size);
+  if (present < size) {
+    state_.Warning("record " + std::to_string(kind) + " in player " + std::to_string(Race(file)) +
+                   "'s file is cut short");
+  }
+  WriteRecordHeader(output, kind, static_cast<int32_t>(present));
+  input.Seek(body);
+  output.CopyFrom(input, static_cast<int32_t>(present), state_.host.heap);
+}
+
+// Pass 2.
+
+std::optional<int32_t> Merge::LookUp(int file, int16_t kind, int16_t id) const {
+  const auto& index = files_[static_cast<size_t>(file)].index;
+  auto found = index.find(IndexKey(kind, id));
+  if (found == index.end()) return std::nullopt;
+  return found->second;
+}
+
+void Merge::SeekBody(int file, int32_t body) {
+  Stream& input = Input(file);
+  input.ClearError();
+  input.Seek(body);
+}
+
+void Merge::Pass2(Stream& output) {
+  state_.ProgressNote("planets");
+  int planets = MergeObjects(output, kPlanetRecord, kPlanetCount, kPlanetLayout);
+  state_.ProgressNote(std::to_string(planets) + " planets");
+  state_.ProgressNote("ships");
+  int ships = MergeObjects(output, kShipRecord, kShipCount, kShipLayout);
+  state_.ProgressNote(std::to_string(ships) + " ships");
+  state_.ProgressNote("autobuild");
+  MergeAutobuild(output);
+}
+
+int Merge::MergeObjects(Stream& output, int16_t kind, int count, const ObjectLayout& layout) {
+  int written = 0;
+  size_t bodySize = layout.BodySize();
+  std::vector<uint8_t> merged(bodySize), other(bodySize);
+  int16_t propertyKind = kind == kPlanetRecord ? kPlanetPropertyRecord : kShipPropertyRecord;
+  for (int id = 1; id <= count; ++id) {
+    auto objectId = static_cast<int16_t>(id);
+    bool found = false;
+    for (int file = 0; file < fileCount_; ++file) {
+      std::optional<int32_t> body = LookUp(file, kind, objectId);
+      if (!body) continue;
+      SeekBody(file, *body);
+      if (!found) {
+        Input(file).ReadBlock(merged.data(), static_cast<uint16_t>(bodySize));
+        found = true;
+      } else {
+        Input(file).ReadBlock(other.data(), static_cast<uint16_t>(bodySize));
+        MergeFields(merged.data(), other.data(), layout, objectId);
+      }
+    }
+    if (found) {
+      WriteRecord(output, kind, merged.data(), bodySize);
+      if (kind == kPlanetRecord) owners_[static_cast<size_t>(id)] = static_cast<int8_t>(merged[0]);
+      ++written;
+    }
+    MergeProperties(output, propertyKind, objectId);
+  }
+  return written;
+}
+
+void Merge::MergeProperties(Stream& output, int16_t kind, int16_t id) {
+  bool planet = kind == kPlanetPropertyRecord;
+  int32_t comment = planet ? planetComment_ : shipComment_;
+  ValueSet merged(state_.host.heap);
+  merged.Make(0);
+  for (int file = 0; file < fileCount_; ++file) {
+    std::optional<int32_t> body = LookUp(file, kind, id);
+    if (!body) continue;
+    SeekBody(file, *body);
+    ValueSet values(state_.host.heap);
+    ReadPropertyRecord(state_, Input(file), values);
+    const FileState& files = files_[static_cast<size_t>(file)];
+    const std::vector<uint16_t>& map = planet ? files.planetNames : files.shipNames;
+    for (uint32_t j = 0; j < values.Count() && j < map.size(); ++j) {
+      uint16_t f = map[j];
+      if (f == comment) {
+        Text a = values.TextOfSlot(j);
+        Text b = merged.TextOfSlot(f);
+        if (Occurs(a, b) || Occurs(b, a)) continue;
+        Text joined = a;
+        joined.Append(" ");
+        joined.Append(b.view());
+        joined = Trimmed(joined);
+        if (!joined.empty()) merged.Set(f, PropertyValue::String(joined));
+      } else if (merged.Get(f).kind == ValueKind::kEmpty) {
+        merged.Set(f, values.Get(j));
+      }
+    }
+  }
+  WritePropertyRecord(output, kind, id, merged);
+}
+
+void Merge::MergeAutobuild(Stream& output) {
+  std::vector<uint8_t> merged, other(kAutobuildBodySize);
+  for (int file = 0; file < fileCount_; ++file) {
+    std::optional<int32_t> body = LookUp(file, kAutobuildRecord, 0);
+    if (!body) continue;
+    SeekBody(file, *body);
+    if (merged.empty()) {
+      merged.resize(kAutobuildBodySize);
+      Input(file).ReadBlock(merged.data(), kAutobuildBodySize);
+      continue;
+    }
+    Input(file).ReadBlock(other.data(), kAutobuildBodySize);
+    for (int planet = 1; planet <= kPlanetCount; ++planet) {
+      if (owners_[static_cast<size_t>(planet)] != Race(file)) continue;
+      size_t at = kAutobuildEntrySize * static_cast<size_t>(planet - 1);
+      std::memcpy(merged.data() + at, other.data() + at, kAutobuildEntrySize);
+    }
+  }
+  if (!merged.empty()) WriteRecord(output, kAutobuildRecord, merged.data(), kAutobuildBodySize);
+}
+
+}  // namespace qv

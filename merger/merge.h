@@ -1,0 +1,70 @@
+// The two merge passes over the opened starcharts files, in race list order.
+// Pass 1 merges the headers and name lists, writes the output's header and
+// names, indexes the records merged per object and copies all others. Pass 2
+// merges planets, ships, their property records and the autobuild settings.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "common/stream.h"
+#include "merger/chart_format.h"
+#include "merger/run_state.h"
+#include "merger/values.h"
+
+namespace qv {
+
+class Merge {
+ public:
+  // The files are those of state.inputs at positions 0..fileCount-1, their
+  // race numbers state.settings.races.
+  Merge(RunState& state, int fileCount);
+
+  void Pass1(Stream& output);
+  void Pass2(Stream& output);
+
+ private:
+  struct FileState {
+    // The body position of the last record of each kind and id: what a walk
+    // of the record index from its newest entry finds first.
+    std::unordered_map<uint32_t, int32_t> index;
+    std::vector<uint16_t> planetNames;  // name maps: file index -> merged index
+    std::vector<uint16_t> shipNames;
+    int32_t recordStart = 0;
+  };
+
+  Stream& Input(int file) { return *state_.inputs[static_cast<size_t>(file)].stream; }
+  int Race(int file) const { return state_.settings.races[static_cast<size_t>(file)]; }
+
+  void ReadNames(int file);
+  void MapNames(Stream& input, int16_t count, PackedStringList& merged, std::vector<uint16_t>& map,
+                int16_t& commentIndex);
+  void IndexAndCopyRecords(int file, Stream& output);
+  // False ends the walk of the file.
+  bool IndexOrCopyRecord(int file, int16_t kind, int32_t size, int32_t body, Stream& output);
+  void CopyRecord(int file, int16_t kind, int32_t size, int32_t body, Stream& output);
+
+  std::optional<int32_t> LookUp(int file, int16_t kind, int16_t id) const;
+  // Seeks to a body found by LookUp; an error left by an earlier record of the
+  // file does not spoil this one.
+  void SeekBody(int file, int32_t body);
+
+  int MergeObjects(Stream& output, int16_t kind, int count, const ObjectLayout& layout);
+  void MergeProperties(Stream& output, int16_t kind, int16_t id);
+  void MergeAutobuild(Stream& output);
+
+  RunState& state_;
+  int fileCount_;
+  std::vector<FileState> files_;
+  PackedStringList planetNames_;
+  PackedStringList shipNames_;
+  int16_t planetComment_ = -1;
+  int16_t shipComment_ = -1;
+  int16_t headerStamp_ = 0;
+  std::array<int8_t, kPlanetCount + 1> owners_{};
+};
+
+}  // namespace qv

@@ -1,0 +1,288 @@
+// The two merge passes, run through the executable: what pass 1 copies and
+// warns about, the field merge by stamps, the property merge with its comment
+// joining, the autobuild merge, and the output order, compared byte for byte.
+#include <gtest/gtest.h>
+
+#include "merger/merger_test_support.h"
+
+namespace qv::testing {
+namespace {
+
+using namespace fixture;
+
+// Planet fields used below: offset, size.
+constexpr size_t kOwner = 0, kFriendlyCode = 4, kMines = 7, kMinedNeutronium = 13, kSupplies = 33;
+constexpr size_t kNativeRace = 79;
+// Ship fields.
+constexpr size_t kShipFriendlyCode = 4, kShipName = 45, kCrew = 41, kMission = 33;
+
+std::string MergeIn(const TempDir& dir, const std::vector<std::string>& args,
+                    std::string* console = nullptr) {
+  RunResult result = RunQvfuse(dir, args);
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  if (console != nullptr) *console = result.output;
+  return ReadOrEmpty(dir / "chart.qv");
+}
+
+TEST(QvfusePass1, MergesNamesAndStampsAndCopiesRecordsInFileOrder) {
+  TempDir dir;
+  WriteChart(dir, "chart1.qv",
+             ChartBuilder()
+                 .Stamp(5)
+                 .PlanetNames({"COMMENT", "Owner"})
+                 .ShipNames({"Name"})
+                 .Record(3, "aaa")
+                 .Record(20, "zz")
+                 .Record(12, "")
+                 .Planet(PlanetBody(1)));
+  WriteChart(dir, "chart2.qv",
+             ChartBuilder()
+                 .Stamp(9)
+                 .PlanetNames({"Owner", "Extra"})
+                 .ShipNames({"COMMENT"})
+                 .Record(3, "aaa")
+                 .Record(5, "b"));
+  WriteChart(dir, "chart4.qv", ChartBuilder().Stamp(-20).Record(9, "nine"));
+  std::string console;
+  std::string merged = MergeIn(dir, {"1"}, &console);
+  ChartBuilder expected;
+  expected.Stamp(9)
+      .PlanetNames({"COMMENT", "Owner", "Extra"})
+      .ShipNames({"Name", "COMMENT"})
+      .Record(3, "aaa")
+      .Record(20, "zz")
+      .Record(12, "")
+      .Record(3, "aaa")
+      .Record(5, "b")
+      .Record(9, "nine")
+      .Planet(PlanetBody(1));
+  EXPECT_TRUE(SameBytes(expected.Build(), merged));
+  EXPECT_EQ(merged[10], 16 + 8 + 6 + 6 + 5 + 8);  // the first record's offset
+  EXPECT_TRUE(SameBytes(kBannerShown + Bullet("Using races 1 2 4") + LoadedLines("", {1, 2, 4}) +
+                            kBulletShown + "Pass 1" +
+                            Warned("copying unknown record 20 from player 1 verbatim") + "\n" +
+                            Bullet("Pass 2") + Bullet("Done."),
+                        console));
+}
+
+TEST(QvfusePass1, EndRecordsDeclaredSizesAndInvalidSizes) {
+  TempDir dir;
+  std::string longPlanet = PlanetBody(2) + "1234567";  // declared 100, read as 93
+  WriteChart(dir, "chart3.qv",
+             ChartBuilder()
+                 .RecordWithSize(1, 100, longPlanet)
+                 .Record(4, "x")
+                 .RecordWithSize(3, -5, "")
+                 .Record(5, "never reached"));
+  WriteChart(dir, "chart5.qv",
+             ChartBuilder().Record(11, "eleven").End().Record(12, "behind the end"));
+  std::string console;
+  std::string merged = MergeIn(dir, {"-v", "5"}, &console);
+  ChartBuilder expected;
+  expected.Record(11, "eleven").Record(4, "x").Planet(PlanetBody(2));
+  EXPECT_TRUE(SameBytes(expected.Build(), merged));
+  EXPECT_TRUE(SameBytes(kBannerShown + Bullet("Using races 5 3") + LoadedLines("", {5, 3}) +
+                            kBulletShown + "Pass 1 (header) (5) (3)" +
+                            Warned("record 3 in player 3's file has invalid size") + "\n" +
+                            Bullet("Pass 2 (planets) (1 planets) (ships) (0 ships) (autobuild)") +
+                            Bullet("Done."),
+                        console));
+}
+
+TEST(QvfusePass1, RecordsFollowNamesThatTakeMoreThan64Kb) {
+  TempDir dir;
+  std::vector<std::string> planetNames, shipNames;
+  for (int i = 0; i < 200; ++i) {
+    planetNames.push_back(std::to_string(i) + std::string(250, 'p'));
+    shipNames.push_back(std::to_string(i) + std::string(250, 's'));
+  }
+  ChartBuilder chart;
+  chart.PlanetNames(planetNames).ShipNames(shipNames).Record(3, "after the names");
+  WriteChart(dir, "chart1.qv", chart);
+  std::string merged = MergeIn(dir, {"1"});
+  // The header keeps the low 16 bits of the first record's offset.
+  EXPECT_TRUE(SameBytes(chart.Build(), merged));
+}
+
+TEST(QvfusePass2, FieldsMergeByStampsInRaceOrder) {
+  TempDir dir;
+  // Race 6 comes first.
+  std::string first = PlanetBody(5);
+  SetField(first, kOwner, 2, 6);
+  SetField(first, kMines, 2, 100);
+  SetBytes(first, kFriendlyCode, "abc");
+  SetField(first, kMinedNeutronium, 4, 50);
+  SetPlanetStamp(first, 1, 5);
+  SetPlanetStamp(first, 2, 10);
+  std::string second = PlanetBody(5);
+  SetField(second, kOwner, 2, 9);
+  SetField(second, kMines, 2, 200);
+  SetBytes(second, kFriendlyCode, "xyz");  // group 0: the first file's stays
+  SetField(second, kMinedNeutronium, 4, 70);
+  SetField(second, kSupplies, 4, 33);  // unset in the first file: taken
+  SetPlanetStamp(second, 1, 5);        // equal: the first file's stays
+  SetPlanetStamp(second, 2, 11);       // larger: group 2 is taken and raised
+  SetPlanetStamp(second, 4, -3);
+  std::string third = PlanetBody(5);
+  SetField(third, kOwner, 2, 10);
+  SetField(third, kNativeRace, 2, 4);
+  SetPlanetStamp(third, 2, 11);  // equal to the raised stamp: stays 9
+  SetPlanetStamp(third, 3, 2);
+  std::string lonely = PlanetBody(7);
+  SetField(lonely, kOwner, 2, 9);
+  SetPlanetStamp(lonely, 3, 77);
+
+  std::string shipEarly = ShipBody(17), shipLate = ShipBody(17), shipOther = ShipBody(17);
+  SetBytes(shipEarly, kShipName, "first");
+  SetBytes(shipLate, kShipName, "second");
+  SetField(shipLate, kCrew, 2, 10);
+  SetField(shipLate, kMission, 2, 1);
+  SetShipStamp(shipLate, 1, 3);
+  SetBytes(shipOther, kShipName, "bee");
+  SetBytes(shipOther, kShipFriendlyCode, "fc!");
+  SetField(shipOther, kCrew, 2, 99);
+  SetField(shipOther, kMission, 2, 5);
+  SetShipStamp(shipOther, 1, 4);
+  SetShipStamp(shipOther, 2, -1);
+
+  WriteChart(dir, "chart6.qv",
+             ChartBuilder().Planet(first).Planet(PlanetBody(600)).Ship(shipEarly).Ship(shipLate));
+  WriteChart(dir, "chart9.qv", ChartBuilder().Planet(second).Planet(lonely).Ship(shipOther));
+  WriteChart(dir, "chart10.qv", ChartBuilder().Planet(third));
+
+  std::string planet = PlanetBody(5);
+  SetField(planet, kOwner, 2, 9);
+  SetField(planet, kMines, 2, 200);
+  SetBytes(planet, kFriendlyCode, "abc");
+  SetField(planet, kMinedNeutronium, 4, 50);
+  SetField(planet, kSupplies, 4, 33);
+  SetField(planet, kNativeRace, 2, 4);
+  SetPlanetStamp(planet, 1, 5);
+  SetPlanetStamp(planet, 2, 11);
+  SetPlanetStamp(planet, 3, 2);
+  std::string ship = shipLate;
+  SetBytes(ship, kShipFriendlyCode, "fc!");
+  SetField(ship, kCrew, 2, 99);
+  SetShipStamp(ship, 1, 4);
+
+  std::string merged = MergeIn(dir, {"6", "9", "10"});
+  EXPECT_TRUE(SameBytes(ChartBuilder().Planet(planet).Planet(lonely).Ship(ship).Build(), merged));
+}
+
+TEST(QvfusePass2, PropertiesComeFromTheFirstFileAndCommentsAreJoined) {
+  TempDir dir;
+  WriteChart(dir, "chart1.qv",
+             ChartBuilder()
+                 .PlanetNames({"COMMENT", "Value", "Real"})
+                 .ShipNames({"Note"})
+                 .PlanetProperties(1, {StringSlot("alpha"), IntegerSlot(5), SingleSlot(1.5f)})
+                 .PlanetProperties(2, {StringSlot("alpha")})
+                 .PlanetProperties(3, {StringSlot("alpha beta")})
+                 .PlanetProperties(4, {})
+                 .PlanetProperties(5, {EmptySlot(), EmptySlot()})
+                 .PlanetProperties(6, {EmptySlot(), EmptySlot(), EmptySlot(), IntegerSlot(1)})
+                 .ShipProperties(3, {StringSlot("x")}));
+  WriteChart(dir, "chart2.qv",
+             ChartBuilder()
+                 .PlanetNames({"Other", "Value", "COMMENT"})
+                 .ShipNames({"Note"})
+                 .PlanetProperties(1, {IntegerSlot(42), IntegerSlot(7), StringSlot("beta")})
+                 .PlanetProperties(2, {EmptySlot(), EmptySlot(), StringSlot("alpha beta")})
+                 .PlanetProperties(3, {EmptySlot(), EmptySlot(), StringSlot("alpha")})
+                 .PlanetProperties(4, {EmptySlot(), IntegerSlot(7), StringSlot("  ")})
+                 .ShipProperties(3, {StringSlot("y")}));
+  std::string merged = MergeIn(dir, {"1"});
+  ChartBuilder expected;
+  expected.PlanetNames({"COMMENT", "Value", "Real", "Other"})
+      .ShipNames({"Note"})
+      .PlanetProperties(1,
+                        {StringSlot("beta alpha"), IntegerSlot(5), RealSlot(1.5), IntegerSlot(42)})
+      .PlanetProperties(2, {StringSlot("alpha")})
+      .PlanetProperties(3, {StringSlot("alpha beta")})
+      .PlanetProperties(4, {EmptySlot(), IntegerSlot(7)})
+      .ShipProperties(3, {StringSlot("x")});
+  EXPECT_TRUE(SameBytes(expected.Build(), merged));
+}
+
+TEST(QvfusePass2, OutputOrderIsPlanetsThenShipsEachWithItsPropertiesThenAutobuild) {
+  TempDir dir;
+  WriteChart(dir, "chart2.qv",
+             ChartBuilder()
+                 .PlanetNames({"P"})
+                 .ShipNames({"S"})
+                 .Autobuild(AutobuildBody(0x22))
+                 .ShipProperties(999, {IntegerSlot(9)})
+                 .Ship(ShipBody(999))
+                 .Record(10, "copied first")
+                 .PlanetProperties(500, {IntegerSlot(5)})
+                 .Planet(PlanetBody(500))
+                 .ShipProperties(1000, {IntegerSlot(1)})
+                 .Ship(ShipBody(1))
+                 .Planet(PlanetBody(1)));
+  std::string console;
+  std::string merged = MergeIn(dir, {"-V"}, &console);
+  ChartBuilder expected;
+  expected.PlanetNames({"P"})
+      .ShipNames({"S"})
+      .Record(10, "copied first")
+      .Planet(PlanetBody(1))
+      .Planet(PlanetBody(500))
+      .PlanetProperties(500, {IntegerSlot(5)})
+      .Ship(ShipBody(1))
+      .Ship(ShipBody(999))
+      .ShipProperties(999, {IntegerSlot(9)})
+      .Autobuild(AutobuildBody(0x22));
+  EXPECT_TRUE(SameBytes(expected.Build(), merged));
+  EXPECT_NE(console.find("(2 planets) (ships) (2 ships)"), std::string::npos) << console;
+}
+
+TEST(QvfusePass2, AutobuildEntriesComeFromTheOwnersFile) {
+  TempDir dir;
+  std::string owned = PlanetBody(5);
+  SetField(owned, kOwner, 2, 9);
+  std::string unowned = PlanetBody(8);
+  SetField(unowned, kOwner, 2, 0);
+  WriteChart(dir, "chart6.qv", ChartBuilder().Autobuild(AutobuildBody(0x11)).Planet(unowned));
+  WriteChart(
+      dir, "chart9.qv",
+      ChartBuilder().Planet(owned).Autobuild(AutobuildBody(0x33)).Autobuild(AutobuildBody(0x22)));
+  std::string entries = AutobuildBody(0x11);
+  SetAutobuildEntry(entries, 5, 0x22);
+  EXPECT_TRUE(SameBytes(ChartBuilder().Planet(owned).Planet(unowned).Autobuild(entries).Build(),
+                        MergeIn(dir, {"6", "9"})));
+
+  WriteChart(dir, "chart6.qv", ChartBuilder().Planet(unowned));
+  EXPECT_TRUE(
+      SameBytes(ChartBuilder().Planet(owned).Planet(unowned).Autobuild(AutobuildBody(0x22)).Build(),
+                MergeIn(dir, {"6", "9"})));
+}
+
+TEST(QvfusePass2, ElevenFullFilesMergeQuickly) {
+  TempDir dir;
+  for (int race = 1; race <= 11; ++race) {
+    WriteChart(dir, "chart" + std::to_string(race) + ".qv", SampleChart(race));
+  }
+  std::string console;
+  std::string merged = MergeIn(dir, {"-v"}, &console);
+  EXPECT_NE(console.find("(500 planets) (ships) (999 ships)"), std::string::npos);
+  // Planet 1 has the newest mines from race 11 and all eleven comments.
+  std::string planet = PlanetBody(1);
+  SetField(planet, kOwner, 2, 2);
+  SetField(planet, kMines, 2, 11);
+  SetPlanetStamp(planet, 2, 11);
+  std::string comments = "r11 r10 r9 r8 r7 r6 r5 r4 r3 r2 r1";
+  ChartBuilder expected;
+  expected.Stamp(11).PlanetNames({"COMMENT", "Value"}).ShipNames({"COMMENT"});
+  for (int race = 1; race <= 11; ++race)
+    expected.Record(3, "message of race " + std::to_string(race));
+  std::string head = expected.Planet(planet).PlanetProperties(1, {StringSlot(comments)}).Build();
+  EXPECT_TRUE(SameBytes(head, merged.substr(0, head.size())));
+  // Each planet's autobuild entry comes from its owner's file.
+  std::string entries = merged.substr(merged.size() - kAutobuildBodySize);
+  for (int planet = 1; planet <= 500; ++planet) {
+    ASSERT_EQ(entries[kAutobuildEntrySize * static_cast<size_t>(planet - 1)], planet % 11 + 1);
+  }
+}
+
+}  // namespace
+}  // namespace qv::testing

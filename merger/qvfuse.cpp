@@ -1,0 +1,115 @@
+#include "merger/qvfuse.h"
+
+#include <string>
+
+#include "merger/chart_format.h"
+#include "merger/merge.h"
+#include "merger/replacement.h"
+#include "merger/run_state.h"
+#include "merger/settings.h"
+
+namespace qv {
+namespace {
+
+constexpr std::string_view kBanner = "QVFUSE v0.72 - Trevic starcharts file merger";
+
+// Writes the storage line; the driver is looked for only when allowed.
+void WriteStorageLine(RunState& state) {
+  bool xms = state.settings.xmsAllowed && XmsDetect(state.host);
+  state.WriteLine(std::string(kBullet) + (xms ? "Using XMS." : "Using DOS files."));
+}
+
+void Spread(RunState& state) {
+  RunSettings& settings = state.settings;
+  if (settings.raceCount == 0) state.FatalError("No race numbers specified on command line.");
+  WriteStorageLine(state);
+  OpenedChart source = OpenChart(state, ChartFileName(settings, 0), settings.xmsAllowed);
+  state.output = std::move(source.stream);
+  Stream& from = *state.output;
+  for (int i = 0; i < settings.raceCount; ++i) {
+    Text name = ChartFileName(settings, settings.races[static_cast<size_t>(i)]);
+    from.Seek(0);
+    ReplacementFile target(state.host.files, name);
+    if (!target.Created()) {
+      state.Warning("can't create file " + name.str());
+      continue;
+    }
+    state.Write(std::string(kBullet) + name.str());
+    target.stream().CopyFrom(from, source.size, state.host.heap);
+    // A failed read or write keeps the old file.
+    if (from.Status != kStreamOk || !target.Commit()) {
+      state.Warning("can't create file " + name.str());
+      continue;
+    }
+    state.WriteLine(".");
+  }
+  state.output.reset();
+}
+
+// The given races first, then the others in ascending order, only those whose
+// file is present.
+int CompressRaceList(RunState& state) {
+  RunSettings& settings = state.settings;
+  for (int race = 1; race <= kRaceCount; ++race) AddRace(settings, race);
+  int kept = 0;
+  for (int i = 0; i < settings.raceCount; ++i) {
+    int race = settings.races[static_cast<size_t>(i)];
+    if (settings.present[static_cast<size_t>(race)])
+      settings.races[static_cast<size_t>(kept++)] = race;
+  }
+  settings.raceCount = kept;
+  if (kept == 0) state.FatalError("Should not happen: no races in compressed list");
+  return kept;
+}
+
+void MergeFiles(RunState& state) {
+  RunSettings& settings = state.settings;
+  int fileCount = CompressRaceList(state);
+  std::string races = std::string(kBullet) + "Using races";
+  for (int i = 0; i < fileCount; ++i)
+    races += " " + std::to_string(settings.races[static_cast<size_t>(i)]);
+  state.WriteLine(races);
+  WriteStorageLine(state);
+  for (int i = 0; i < fileCount; ++i) {
+    OpenedChart opened =
+        OpenChart(state, ChartFileName(settings, settings.races[static_cast<size_t>(i)]),
+                  settings.xmsAllowed);
+    state.inputs[static_cast<size_t>(i)] = {std::move(opened.stream), opened.size};
+  }
+  Merge merge(state, fileCount);
+  Text outputName = ChartFileName(settings, 0);
+  ReplacementFile output(state.host.files, outputName);
+  if (!output.Created()) state.FatalError("Can't create output file.");
+  state.Write(std::string(kBullet) + "Pass 1");
+  state.ProgressNote("header");
+  merge.Pass1(output.stream());
+  state.WriteLine();
+  state.Write(std::string(kBullet) + "Pass 2");
+  merge.Pass2(output.stream());
+  state.WriteLine();
+  for (InputFile& input : state.inputs) input.stream.reset();
+  // chart.qv is replaced only by a complete merge.
+  if (!output.Commit()) state.FatalError("Can't write output file.");
+}
+
+}  // namespace
+
+int RunQvfuse(Host& host) {
+  RunState state(host);
+  state.WriteLine(kBanner);
+  state.WriteLine();
+  if (!host.args.empty()) {
+    ReadCommandLine(state);
+  } else {
+    RunDialogue(state);
+  }
+  if (state.settings.spread) {
+    Spread(state);
+  } else {
+    MergeFiles(state);
+  }
+  state.WriteLine(std::string(kBullet) + "Done.");
+  return 0;
+}
+
+}  // namespace qv

@@ -1,0 +1,61 @@
+// The merger's run settings, its table of open files, and its three reporting
+// routines: the fatal error (which ends the run), the warning and the verbose
+// progress note. Fatal errors and warnings begin with a carriage return so
+// that they overwrite a progress line that is still open.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/stream.h"
+#include "common/text.h"
+#include "platform/process.h"
+
+namespace qv {
+
+inline constexpr int kRaceCount = 11;
+
+struct RunSettings {
+  Text gameDirectory;  // after MakePrefix: empty, or ending in a separator
+  std::array<int, kRaceCount> races{};
+  int raceCount = 0;
+  std::array<bool, kRaceCount + 1> present{};  // by race number
+  bool verbose = false;
+  bool xmsAllowed = true;
+  bool spread = false;
+};
+
+struct InputFile {
+  std::unique_ptr<Stream> stream;
+  int32_t size = 0;
+};
+
+class RunState {
+ public:
+  explicit RunState(Host& host) : host(host) {}
+
+  Host& host;
+  RunSettings settings;
+  std::array<InputFile, kRaceCount> inputs;  // by race list position
+  std::unique_ptr<Stream> output;            // in spread mode, the source
+
+  // Destroys the open input streams, writes "QVFUSE: " and the message, and
+  // ends the run with exit code 1.
+  [[noreturn]] void FatalError(std::string_view message);
+  void Warning(std::string_view message);
+  // Writes " (text)" on the open line, only when verbose.
+  void ProgressNote(std::string_view text);
+
+  void Write(std::string_view text) { host.console.Write(text); }
+  void WriteLine(std::string_view text = {});
+};
+
+// Lines of a message with more than one line are joined by this.
+inline constexpr std::string_view kMessageLineBreak = "\r\n";
+// The progress bullet and a space.
+inline constexpr std::string_view kBullet = "\xFE ";
+
+}  // namespace qv

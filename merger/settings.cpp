@@ -1,0 +1,202 @@
+#include "merger/settings.h"
+
+#include <string>
+
+#include "common/strings.h"
+
+namespace qv {
+namespace {
+
+constexpr std::string_view kUsage[] = {
+    "Usage: QVFUSE [options] [\xAEgamedir\xAF] [\xAErace\xAF \xAErace\xAF ...]",
+    "",
+    "This program will merge all Trevic starcharts files from the specified",
+    "game directory to generate a single file containing all information.",
+    "The race list, if specified, says which race takes precedence if",
+    "there are ambiguities. If no race list is given, the lowest race",
+    "number \"wins\".",
+    "",
+    "Example:  QVFUSE game1 6 9 3",
+    "  merges all starcharts files in `game1', prefer player 6's data to",
+    "  all others, use player 9 if player 6 won't help, then player 3, then",
+    "  all others.",
+    "",
+    "For options, see the documentation. This program knows the chart file",
+    "format from Trevic v1.1.7.",
+    "",
+    "If invoked without parameters, QVFUSE starts in interactive mode.",
+    "",
+    "Bug reports, questions, other feedback to <qvfuse@qv-utilities.example>",
+};
+
+constexpr std::string_view kDialogueIntro[] = {
+    "This program will merge Trevic's starcharts files (chartX.qv) from many",
+    "players into a single file. Please answer the following questions and",
+    "confirm each answer with [Enter] to begin this process. If you want to",
+    "cancel, hit [Ctrl-C].",
+};
+
+constexpr std::string_view kPrecedenceHelp[] = {
+    "This program merges multiple files. If two or more files contain",
+    "information which is equally good, this program must decide which one",
+    "to take into the new file. Therefore, you can specify priorities for",
+    "each file. For example, if there are Auto Build settings for an unowned",
+    "planet, they are taken from the highest-priority file. Please enter the",
+    "race numbers in order of decreasing precedence. E.g., if you want to",
+    "say that the Cyborgs have highest priority, followed by the Robots,",
+    "enter `6 9'. All other files will have lowest priority. If you only",
+    "play one race, enter that race number. If still unsure, just hit",
+    "[Enter], and I'll try my very best anyway.",
+};
+
+[[noreturn]] void WriteUsage(RunState& state) {
+  for (std::string_view line : kUsage) state.WriteLine(line);
+  Halt(0);
+}
+
+void ReadOptions(RunState& state, const Text& parameter) {
+  RunSettings& settings = state.settings;
+  for (size_t i = 1; i < parameter.length(); ++i) {
+    switch (parameter[i]) {
+      case '?':
+        WriteUsage(state);
+      case 'S':
+        settings.spread = true;
+        break;
+      case 'V':
+        settings.verbose = true;
+        break;
+      case 'M':
+        settings.xmsAllowed = false;
+        break;
+      default:
+        state.FatalError(std::string("Invalid option `") + parameter[0] + parameter[i] +
+                         "'. Use `qvfuse -?' for help.");
+    }
+  }
+}
+
+// One line of the dialogue; the end of the input ends the run.
+std::string Answer(RunState& state, std::string_view prompt) {
+  state.Write(prompt);
+  std::string line;
+  if (!state.host.console.ReadLine(line)) {
+    state.WriteLine();
+    state.FatalError("No answer: the input has ended.");
+  }
+  return line;
+}
+
+// Reads the race list; false when a token is not a race number.
+bool ReadRaceList(RunState& state, std::string_view line) {
+  size_t start = 0;
+  while (start <= line.size()) {
+    size_t end = line.find_first_of(" ,\t", start);
+    if (end == std::string_view::npos) end = line.size();
+    std::string_view token = line.substr(start, end - start);
+    start = end + 1;
+    if (token.empty()) continue;
+    std::optional<int> race = ReadRaceNumber(token);
+    if (!race) {
+      state.WriteLine("ERROR: invalid race number `" + std::string(token) +
+                      "' specified, please try again.");
+      return false;
+    }
+    if (!AddRace(state.settings, *race)) {
+      state.WriteLine("WARNING: race number `" + std::string(token) +
+                      "' specified twice -- ignored second time");
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+Text ChartFileName(const RunSettings& settings, int race) {
+  Text name = settings.gameDirectory;
+  name.Append(race == 0 ? std::string("chart.qv") : "chart" + std::to_string(race) + ".qv");
+  return name;
+}
+
+bool AddRace(RunSettings& settings, int race) {
+  if (settings.raceCount >= kRaceCount) return false;
+  for (int i = 0; i < settings.raceCount; ++i) {
+    if (settings.races[static_cast<size_t>(i)] == race) return false;
+  }
+  settings.races[static_cast<size_t>(settings.raceCount++)] = race;
+  return true;
+}
+
+std::optional<int> ReadRaceNumber(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = std::min(value * 10 + (c - '0'), 1000);
+  }
+  if (value < 1 || value > kRaceCount) return std::nullopt;
+  return value;
+}
+
+void MakePrefix(RunSettings& settings) { JoinPath(settings.gameDirectory, Text()); }
+
+bool ScanForFiles(RunState& state) {
+  bool any = false;
+  for (int race = 1; race <= kRaceCount; ++race) {
+    bool present = FileExists(state.host.files, ChartFileName(state.settings, race));
+    state.settings.present[static_cast<size_t>(race)] = present;
+    any = any || present;
+  }
+  return any;
+}
+
+void ReadCommandLine(RunState& state) {
+  RunSettings& settings = state.settings;
+  bool haveDirectory = false;
+  for (const std::string& argument : state.host.args) {
+    Text parameter = UpperCase(Text(argument));
+    // A lone "/" is an empty option group, not the root directory.
+    bool isPath = argument.size() > 1 && state.host.IsPathParameter(argument);
+    if (!isPath && !parameter.empty() && (parameter[0] == '/' || parameter[0] == '-')) {
+      ReadOptions(state, parameter);
+      continue;
+    }
+    if (std::optional<int> race = ReadRaceNumber(parameter.view())) {
+      if (!AddRace(settings, *race)) {
+        state.FatalError("Race number `" + std::to_string(*race) + "' specified twice.");
+      }
+      continue;
+    }
+    if (haveDirectory) state.FatalError("Too many directory names.");
+    // A host path keeps its spelling; DOS names are upper-cased as given.
+    settings.gameDirectory = isPath ? Text(argument) : parameter;
+    haveDirectory = true;
+  }
+  MakePrefix(settings);
+  bool any = ScanForFiles(state);
+  if (!settings.spread && !any) {
+    state.FatalError("Specified directory doesn't contain starcharts files.");
+  }
+}
+
+void RunDialogue(RunState& state) {
+  RunSettings& settings = state.settings;
+  for (std::string_view line : kDialogueIntro) state.WriteLine(line);
+  for (;;) {
+    state.WriteLine();
+    settings.gameDirectory = Text(Answer(state, "Game directory (default: current directory): "));
+    MakePrefix(settings);
+    if (ScanForFiles(state)) break;
+    state.WriteLine("ERROR: This directory does not contain starcharts files. Please enter");
+    state.WriteLine("       another one.");
+  }
+  state.WriteLine();
+  for (std::string_view line : kPrecedenceHelp) state.WriteLine(line);
+  do {
+    state.WriteLine();
+    settings.raceCount = 0;
+  } while (!ReadRaceList(state, Answer(state, "Races in decreasing order of precedence: ")));
+  state.WriteLine();
+}
+
+}  // namespace qv

@@ -1,0 +1,30 @@
+// Reading the merger's settings: the command line with its option groups, or,
+// without parameters, the dialogue; and the routines both share (the race
+// list, the game directory prefix, the scan for starcharts files).
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "common/text.h"
+#include "merger/run_state.h"
+
+namespace qv {
+
+// The starcharts file of a race, or chart.qv for race 0, in the game directory.
+Text ChartFileName(const RunSettings& settings, int race);
+
+// False when the race is listed already or the list is full.
+bool AddRace(RunSettings& settings, int race);
+// A decimal integer from 1 to 11 and nothing else.
+std::optional<int> ReadRaceNumber(std::string_view text);
+// Gives a non-empty game directory its closing separator.
+void MakePrefix(RunSettings& settings);
+// Sets the present flag of every race whose starcharts file exists; true when
+// at least one does.
+bool ScanForFiles(RunState& state);
+
+void ReadCommandLine(RunState& state);
+void RunDialogue(RunState& state);
+
+}  // namespace qv

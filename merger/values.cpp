@@ -1,0 +1,277 @@
+#include "merger/values.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "platform/little_endian.h"
+#include "platform/process.h"
+
+namespace qv {
+namespace {
+
+constexpr int kSingleExponentShift = 23;
+constexpr uint32_t kSingleMantissaMask = 0x7FFFFF;
+constexpr uint32_t kSingleExponentMask = 0xFF;
+constexpr uint32_t kTopSingleExponents = 254;  // 254 and 255 (infinities, NaNs)
+constexpr int kSingleToRealBias = 2;           // 129 - 127
+constexpr int kRealBias = 129;
+constexpr int kRealFractionBits = 39;
+constexpr uint64_t kRealFractionMask = (uint64_t{1} << kRealFractionBits) - 1;
+constexpr int kMantissaShift = kRealFractionBits - kSingleExponentShift;  // 16
+
+uint64_t RealMantissa(const SixByteReal& real) {
+  uint64_t bits = 0;
+  for (int i = 5; i >= 1; --i) bits = (bits << 8) | real.bytes[i];
+  return bits;  // the sign in bit 39, the fraction below it
+}
+
+void SetRealMantissa(SixByteReal& real, uint64_t bits) {
+  for (int i = 1; i <= 5; ++i) {
+    real.bytes[i] = static_cast<uint8_t>(bits);
+    bits >>= 8;
+  }
+}
+
+Text NumberText(std::string_view digits) {
+  Text text(digits);
+  if (!text.empty() && text[0] == ' ') text.DropFront(1);
+  return text;
+}
+
+Text RealText(const SixByteReal& real) {
+  char buffer[64];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, RealToDouble(real),
+                              std::chars_format::fixed, 2);
+  std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));
+  if (text.find('E') == std::string_view::npos) {
+    while (!text.empty() && text.back() == '0') text.remove_suffix(1);
+    if (!text.empty() && text.back() == '.') text.remove_suffix(1);
+  }
+  return NumberText(text);
+}
+
+}  // namespace
+
+SixByteReal RealFromSingle(uint32_t singleBits) {
+  SixByteReal real;
+  uint32_t exponent = (singleBits >> kSingleExponentShift) & kSingleExponentMask;
+  uint64_t sign = static_cast<uint64_t>(singleBits >> 31) << kRealFractionBits;
+  if (exponent == 0) return real;  // zero, denormals too; the sign is dropped
+  if (exponent >= kTopSingleExponents) {
+    real.bytes[0] = 0xFF;
+    SetRealMantissa(real, sign | kRealFractionMask);
+    return real;
+  }
+  real.bytes[0] = static_cast<uint8_t>(exponent + kSingleToRealBias);
+  SetRealMantissa(
+      real, sign | (static_cast<uint64_t>(singleBits & kSingleMantissaMask) << kMantissaShift));
+  return real;
+}
+
+double RealToDouble(const SixByteReal& real) {
+  if (real.bytes[0] == 0) return 0.0;
+  uint64_t bits = RealMantissa(real);
+  double fraction =
+      1.0 + std::ldexp(static_cast<double>(bits & kRealFractionMask), -kRealFractionBits);
+  double value = std::ldexp(fraction, real.bytes[0] - kRealBias);
+  return (bits >> kRealFractionBits) != 0 ? -value : value;
+}
+
+Text TextForm(const PropertyValue& value) {
+  switch (value.kind) {
+    case ValueKind::kEmpty:
+      return {};
+    case ValueKind::kString:
+      return value.string;
+    case ValueKind::kInteger:
+      return NumberText(std::to_string(value.number));
+    case ValueKind::kBoolean:
+      return NumberText(value.number != 0 ? "YES" : "NO");
+    case ValueKind::kReal:
+      return RealText(value.real);
+  }
+  return {};
+}
+
+// Value sets.
+
+bool ValueSet::Make(int16_t count) {
+  Free();
+  if (count > kLargestMadeCount) return false;
+  uint32_t slots =
+      count < static_cast<int16_t>(kSmallestCount) ? kSmallestCount : static_cast<uint32_t>(count);
+  size_t size = slots * kSlotSize;
+  slots_ = static_cast<uint8_t*>(AllocateZeroed(heap_, static_cast<uint16_t>(size)));
+  if (slots_ == nullptr) return false;
+  blockSize_ = size;
+  strings_.assign(slots, nullptr);
+  for (uint32_t i = 0; i < slots; ++i) SetTag(i, kTagEmpty);
+  count_ = slots;
+  return true;
+}
+
+void ValueSet::Free() {
+  for (HeapText text : strings_) DisposeString(heap_, text);
+  strings_.clear();
+  if (slots_ != nullptr) heap_.Free(slots_, blockSize_);
+  slots_ = nullptr;
+  blockSize_ = 0;
+  count_ = 0;
+}
+
+uint16_t ValueSet::Tag(uint32_t index) const { return GetU16(Slot(index)); }
+void ValueSet::SetTag(uint32_t index, uint16_t tag) { PutU16(Slot(index), tag); }
+
+PropertyValue ValueSet::Get(uint32_t index) const {
+  if (index >= count_) return {};
+  const uint8_t* slot = Slot(index);
+  int32_t data = GetS32(slot + kSlotDataOffset);
+  switch (Tag(index)) {
+    case kTagEmpty:
+      return {};
+    case kTagInteger:
+      return PropertyValue::Integer(data);
+    case kTagBoolean:
+      return PropertyValue::Boolean(data);
+    case kTagString:
+      return PropertyValue::String(TextOf(strings_[index]));
+    case kTagSingle:
+      return PropertyValue::Real(RealFromSingle(GetU32(slot + kSlotDataOffset)));
+    default: {
+      SixByteReal real;
+      std::memcpy(real.bytes, slot, kSlotSize);
+      return PropertyValue::Real(real);
+    }
+  }
+}
+
+void ValueSet::Grow(uint32_t index) {
+  uint32_t slots = count_ == 0 ? kSmallestCount : count_ + 16;
+  if (slots < index + 1) slots = index + 1;
+  size_t size = slots * kSlotSize;
+  auto* grown = static_cast<uint8_t*>(heap_.AllocateOrHalt(size));
+  uint8_t* old = slots_;
+  size_t oldSize = blockSize_;
+  slots_ = grown;
+  for (uint32_t i = 0; i < slots; ++i) {
+    std::memset(Slot(i), 0, kSlotSize);
+    SetTag(i, kTagEmpty);
+  }
+  if (old != nullptr) {
+    std::memcpy(slots_, old, oldSize);
+    heap_.Free(old, oldSize);
+  }
+  blockSize_ = size;
+  strings_.resize(slots, nullptr);
+  count_ = slots;
+}
+
+void ValueSet::StoreString(uint32_t index, HeapText copy) {
+  strings_[index] = copy;
+  PutU32(Slot(index) + kSlotDataOffset, copy != nullptr ? 1 : 0);
+}
+
+void ValueSet::Set(uint32_t index, const PropertyValue& value) {
+  if (index >= count_) {
+    if (value.kind == ValueKind::kEmpty) return;
+    Grow(index);
+  }
+  HeapText copy = nullptr;
+  if (value.kind == ValueKind::kString) {
+    copy = NewString(heap_, value.string);
+    if (!value.string.empty() && copy == nullptr) return;
+  }
+  if (Tag(index) == kTagString) {
+    DisposeString(heap_, strings_[index]);
+    strings_[index] = nullptr;
+  }
+  uint8_t* slot = Slot(index);
+  switch (value.kind) {
+    case ValueKind::kEmpty:
+      SetTag(index, kTagEmpty);
+      break;
+    case ValueKind::kInteger:
+      SetTag(index, kTagInteger);
+      PutU32(slot + kSlotDataOffset, static_cast<uint32_t>(value.number));
+      break;
+    case ValueKind::kBoolean:
+      SetTag(index, kTagBoolean);
+      PutU32(slot + kSlotDataOffset, static_cast<uint32_t>(value.number));
+      break;
+    case ValueKind::kString:
+      SetTag(index, kTagString);
+      StoreString(index, copy);
+      break;
+    case ValueKind::kReal:
+      std::memcpy(slot, value.real.bytes, kSlotSize);
+      if (slot[0] == 0) slot[1] = 0;
+      break;
+  }
+}
+
+uint32_t ValueSet::UsedCount() const {
+  uint32_t used = count_;
+  while (used > 0 && Tag(used - 1) == kTagEmpty) --used;
+  return used;
+}
+
+void ValueSet::WriteSlots(Stream& stream, uint32_t n) const {
+  if (n == 0) return;
+  // 6 × n stays below 65536 in one write only for n up to 10922.
+  constexpr uint32_t kSlotsPerWrite = 10000;
+  for (uint32_t first = 0; first < n; first += kSlotsPerWrite) {
+    uint32_t now = std::min(n - first, kSlotsPerWrite);
+    stream.WriteBlock(Slot(first), static_cast<uint16_t>(now * kSlotSize));
+  }
+  for (uint32_t i = 0; i < n; ++i) {
+    if (Tag(i) == kTagString && strings_[i] != nullptr) stream.WriteString(TextOf(strings_[i]));
+  }
+}
+
+void ValueSet::ReadSlots(Stream& stream, uint32_t n) {
+  if (n == 0) return;
+  stream.ReadBlock(slots_, static_cast<uint16_t>(n * kSlotSize));
+  for (uint32_t i = 0; i < n; ++i) {
+    if (Tag(i) != kTagString) continue;
+    bool follows = GetU32(Slot(i) + kSlotDataOffset) != 0;
+    StoreString(i, follows ? NewString(heap_, stream.ReadString()) : nullptr);
+  }
+}
+
+// Packed string lists.
+
+PackedStringList::PackedStringList(Heap& heap, size_t capacity) : heap_(heap) {
+  capacity_ = std::max(capacity, kSmallestCapacity);
+  buffer_ = static_cast<uint8_t*>(heap_.AllocateOrHalt(capacity_));
+}
+
+PackedStringList::~PackedStringList() { heap_.Free(buffer_, capacity_); }
+
+uint16_t PackedStringList::Add(const Text& name) {
+  size_t length = name.length();
+  if (used_ + length >= capacity_) {
+    size_t capacity = capacity_ + kGrowth;
+    while (used_ + length >= capacity) capacity += kGrowth;
+    // The list's sizes are words: a longer list is beyond what it can hold.
+    if (capacity > kLargestCapacity) HaltWithRunTimeError(kRunTimeHeapOverflow);
+    auto* grown = static_cast<uint8_t*>(heap_.AllocateOrHalt(capacity));
+    std::memcpy(grown, buffer_, capacity_);
+    heap_.Free(buffer_, capacity_);
+    buffer_ = grown;
+    capacity_ = capacity;
+  }
+  buffer_[used_] = static_cast<uint8_t>(length);
+  std::memcpy(buffer_ + used_ + 1, name.data(), length);
+  used_ += 1 + length;
+  firstIndex_.emplace(name.str(), count_);
+  return count_++;
+}
+
+int32_t PackedStringList::Find(const Text& name) const {
+  auto found = firstIndex_.find(name.str());
+  return found == firstIndex_.end() ? -1 : found->second;
+}
+
+}  // namespace qv
