@@ -45,13 +45,19 @@ std::wstring Wide(const std::string& utf8) {
   return wide;
 }
 
-// The temporary directory of Windows with "/" as separator and no "/" at the end.
+// The temporary directory of Windows with "/" as separator, no "/" at the end
+// and in upper case: the programs upper-case a directory given to them, as
+// DOS names are, and on Windows that spelling names the same directory, so
+// what they show is the name the test built.
 std::string TemporaryBase() {
   wchar_t buffer[MAX_PATH + 1];
   DWORD n = GetTempPathW(MAX_PATH + 1, buffer);
   std::string base = n > 0 && n <= MAX_PATH ? Utf8FromWide({buffer, n}) : "C:\\";
   std::replace(base.begin(), base.end(), '\\', '/');
   while (base.size() > 3 && base.back() == '/') base.pop_back();
+  for (char& c : base) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
   return base;
 }
 
@@ -63,7 +69,7 @@ TempDir::TempDir() {
   for (int attempt = 0; attempt < 1000; ++attempt) {
     unsigned mix = GetCurrentProcessId() * 2654435761u + GetTickCount() * 40503u + ++counter;
     char name[16];
-    std::snprintf(name, sizeof name, "qvtest.%06x", mix & 0xFFFFFF);
+    std::snprintf(name, sizeof name, "QVTEST.%06X", mix & 0xFFFFFF);
     std::string path = base + "/" + name;
     if (CreateDirectoryW(WideHostName(path).c_str(), nullptr)) {
       path_ = path;
