@@ -7,7 +7,7 @@
 namespace qv::testing {
 namespace {
 
-using fixture::ChartBuilder;
+using chart_fixture::ChartBuilder;
 
 const std::string kUsageShown =
     "Usage: QVFUSE [options] [\xC2\xABgamedir\xC2\xBB] [\xC2\xABrace\xC2\xBB \xC2\xABrace\xC2\xBB "
@@ -32,7 +32,7 @@ const std::string kUsageShown =
     "Bug reports, questions, other feedback to <qvfuse@qv-utilities.example>\n";
 
 ChartBuilder SmallChart(int16_t planet) {
-  return ChartBuilder().PlanetNames({"COMMENT"}).Planet(fixture::PlanetBody(planet));
+  return ChartBuilder().PlanetNames({"COMMENT"}).Planet(chart_fixture::PlanetBody(planet));
 }
 
 TEST(QvfuseCommandLine, ErrorsAndUsage) {

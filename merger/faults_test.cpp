@@ -13,7 +13,7 @@
 namespace qv::testing {
 namespace {
 
-using namespace fixture;
+using namespace chart_fixture;
 
 const std::string kBadFormatLines =
     "\nThis file is not a Trevic 1.0.8 starcharts file. If it's from an\n"

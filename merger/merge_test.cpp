@@ -8,7 +8,7 @@
 namespace qv::testing {
 namespace {
 
-using namespace fixture;
+using namespace chart_fixture;
 
 // Planet fields used below: offset, size.
 constexpr size_t kOwner = 0, kFriendlyCode = 4, kMines = 7, kMinedNeutronium = 13, kSupplies = 33;

@@ -43,7 +43,7 @@ inline std::string MergeConsole(const std::string& prefix, const std::vector<int
 }
 
 inline void WriteChart(const TempDir& dir, const std::string& name,
-                       const fixture::ChartBuilder& chart) {
+                       const chart_fixture::ChartBuilder& chart) {
   WriteFile(dir / name, chart.Build());
 }
 

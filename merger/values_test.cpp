@@ -11,7 +11,7 @@
 namespace qv {
 namespace {
 
-SixByteReal RealOf(const fixture::Slot& slot) {
+SixByteReal RealOf(const chart_fixture::Slot& slot) {
   SixByteReal real;
   std::memcpy(real.bytes, slot.bytes, sizeof real.bytes);
   return real;
@@ -88,7 +88,7 @@ TEST(ValueSet, SingleRealsBecomeSixByteReals) {
   Heap heap;
   ValueSet values(heap);
   ASSERT_TRUE(values.Make(0));
-  std::string body = fixture::PropertyBody(1, {fixture::SingleSlot(1.5f)});
+  std::string body = chart_fixture::PropertyBody(1, {chart_fixture::SingleSlot(1.5f)});
   BytesStream in(body.substr(4));
   values.ReadSlots(in, 1);
   PropertyValue value = values.Get(0);
@@ -99,7 +99,7 @@ TEST(ValueSet, SingleRealsBecomeSixByteReals) {
   values.WriteSlots(out, 2);
   EXPECT_EQ(static_cast<uint8_t>(out.bytes()[6]), 129);  // exponent byte, not a tag
   EXPECT_EQ(out.bytes().substr(6, 6),
-            std::string(reinterpret_cast<const char*>(fixture::RealSlot(1.5).bytes), 6));
+            std::string(reinterpret_cast<const char*>(chart_fixture::RealSlot(1.5).bytes), 6));
 }
 
 TEST(SixByteReal, SingleConversionCoversZeroDenormalsAndTheTopExponents) {
@@ -124,7 +124,7 @@ TEST(ValueSet, OtherTagsAreSixByteRealsAndZeroRealsLoseByteOne) {
   ValueSet values(heap);
   ASSERT_TRUE(values.Make(0));
   const uint8_t tagged[6] = {0x00, 0x06, 1, 2, 3, 4};
-  BytesStream in(fixture::PropertyBody(1, {fixture::RawSlot(tagged)}).substr(4));
+  BytesStream in(chart_fixture::PropertyBody(1, {chart_fixture::RawSlot(tagged)}).substr(4));
   values.ReadSlots(in, 1);
   PropertyValue value = values.Get(0);
   ASSERT_EQ(value.kind, ValueKind::kReal);
@@ -139,8 +139,8 @@ TEST(ValueSet, StringsTravelBehindTheSlots) {
   Heap heap;
   ValueSet values(heap);
   ASSERT_TRUE(values.Make(3));
-  std::string body = fixture::PropertyBody(
-      1, {fixture::StringSlot("alpha"), fixture::StringSlot(""), fixture::StringSlot("b")});
+  std::string body = chart_fixture::PropertyBody(
+      1, {chart_fixture::StringSlot("alpha"), chart_fixture::StringSlot(""), chart_fixture::StringSlot("b")});
   BytesStream in(body.substr(4));
   values.ReadSlots(in, 3);
   EXPECT_EQ(values.TextOfSlot(0), Text("alpha"));
@@ -179,11 +179,11 @@ TEST(TextForm, OfEveryKind) {
       {PropertyValue::Boolean(0), "NO"},
       {PropertyValue::String(" keeps spaces "), " keeps spaces "},
       {PropertyValue::Real({}), "0"},
-      {PropertyValue::Real(RealOf(fixture::RealSlot(2.5))), "2.5"},
-      {PropertyValue::Real(RealOf(fixture::RealSlot(3.0))), "3"},
-      {PropertyValue::Real(RealOf(fixture::RealSlot(10.0))), "10"},
-      {PropertyValue::Real(RealOf(fixture::RealSlot(-0.25))), "-0.25"},
-      {PropertyValue::Real(RealOf(fixture::RealSlot(1234.567))), "1234.57"},
+      {PropertyValue::Real(RealOf(chart_fixture::RealSlot(2.5))), "2.5"},
+      {PropertyValue::Real(RealOf(chart_fixture::RealSlot(3.0))), "3"},
+      {PropertyValue::Real(RealOf(chart_fixture::RealSlot(10.0))), "10"},
+      {PropertyValue::Real(RealOf(chart_fixture::RealSlot(-0.25))), "-0.25"},
+      {PropertyValue::Real(RealOf(chart_fixture::RealSlot(1234.567))), "1234.57"},
   };
   for (const Case& c : cases) EXPECT_EQ(TextForm(c.value), Text(c.text)) << c.text;
 }

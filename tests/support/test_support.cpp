@@ -155,12 +155,6 @@ RunResult RunExecutable(const std::string& executable, const std::vector<std::st
 
 #endif
 
-InProcessHost::InProcessHost(std::vector<std::string> args, const std::string& input,
-                             FileSystem* otherFiles)
-    : in_(input),
-      console_(in_, out_),
-      host{otherFiles != nullptr ? *otherFiles : files, heap, xms, console_, std::move(args), "", {}} {}
-
 void AppendU16(std::string& bytes, uint16_t value) {
   bytes += static_cast<char>(value & 0xFF);
   bytes += static_cast<char>(value >> 8);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/captured_host.h"
 #include "platform/native_file_system.h"
 #include "platform/process.h"
 
@@ -70,28 +71,19 @@ std::string ProgramPath(const std::string& program);
 RunResult RunExecutable(const std::string& executable, const std::vector<std::string>& args,
                         const std::string& directory, const std::string& input = "");
 
+// The host's file system, which an InProcessHost runs over by default.
+struct HostFiles {
+  NativeFileSystem files;
+};
+
 // A host over the real file system (or `files`, such as a FaultyFileSystem)
 // with in-memory console streams, for running a program's run function
 // in-process.
-class InProcessHost {
+class InProcessHost : public HostFiles, public CapturedHost {
  public:
   explicit InProcessHost(std::vector<std::string> args = {}, const std::string& input = "",
-                         FileSystem* files = nullptr);
-
-  int Run(RunFunction run) { return RunProgram(host, run); }
-  std::string Output() const { return out_.str(); }
-
-  NativeFileSystem files;
-  Heap heap;
-  XmsDriver xms;
-
- private:
-  std::istringstream in_;
-  std::ostringstream out_;
-  Console console_;
-
- public:
-  Host host;
+                         FileSystem* otherFiles = nullptr)
+      : CapturedHost(otherFiles != nullptr ? *otherFiles : files, std::move(args), input) {}
 };
 
 // Byte-string building for fixtures.
