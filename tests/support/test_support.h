@@ -29,7 +29,9 @@ int symlink(const char* target, const char* link);
 
 namespace qv::testing {
 
-// A fresh directory, removed with everything in it when the object goes.
+// A fresh directory, removed with everything in it when the object goes. On
+// Windows its path has "/" as separator and is in upper case, the spelling
+// that programs show for a directory given to them.
 class TempDir {
  public:
   TempDir();
