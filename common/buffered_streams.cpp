@@ -72,7 +72,7 @@ int32_t WriteBehindStream::GetSize() {
 // Reading ahead.
 
 uint16_t ReadAheadStream::Read(void* buffer, uint16_t count) {
-  if (Status != kStreamOk) return 0;
+  if (Status != kStreamOk || count == 0) return 0;
   if (count >= kBlockSize) return ReadDirect(buffer, count);
   auto* bytes = static_cast<uint8_t*>(buffer);
   // Most reads lie within the block the last one used.

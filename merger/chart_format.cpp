@@ -99,7 +99,12 @@ OpenedChart OpenChart(RunState& state, const Text& name, bool xmsAllowed) {
     }
   }
   state.WriteLine("  - opened " + name.str());
-  return {std::make_unique<ReadAheadStream>(std::move(file)), size};
+  auto reader = std::make_unique<ReadAheadStream>(std::move(file));
+  // At the start, where the file was left. Called through the new type while
+  // file handles are still free, it also lets a sanitizer build check that
+  // type before a run that uses up the handles destroys the stream.
+  reader->Seek(0);
+  return {std::move(reader), size};
 }
 
 ChartHeader ReadHeader(RunState& state, Stream& stream) {
