@@ -2,11 +2,12 @@
 // far fewer DOS calls: reading ahead gives the same bytes, counts, errors and
 // positions whatever the file's length; writing behind leaves the bytes that
 // writing each piece at once leaves, and a failed write shows at the flush.
+#include "common/buffered_streams.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "common/buffered_streams.h"
 #include "platform/dos_error.h"
 #include "platform/faulty_file_system.h"
 #include "platform/memory_file_system.h"

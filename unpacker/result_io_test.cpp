@@ -2,6 +2,8 @@
 // read piece by piece does, whatever part of it is cut; the data files
 // collected in memory end up with the bytes that writing each piece at once
 // would leave, in few write calls.
+#include "unpacker/result_io.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -9,7 +11,6 @@
 #include "platform/faulty_file_system.h"
 #include "platform/memory_file_system.h"
 #include "tests/support/test_support.h"
-#include "unpacker/result_io.h"
 
 namespace qv {
 namespace {
@@ -39,10 +40,9 @@ std::string Answers(const std::string& file, int64_t wholeFileLimit) {
     for (int step = 0; step < 200; ++step) {
       if (step % 3 == 0) reader.SeekTo(static_cast<int64_t>(random() % 1200) - 100);
       std::string buffer(random() % 300, '\xEE');
-      size_t done = step % 2 == 0 ? reader.ReadSome(buffer.data(), buffer.size())
-                                  : (reader.ReadExactly(buffer.data(), buffer.size())
-                                         ? buffer.size()
-                                         : 0);
+      size_t done = step % 2 == 0
+                        ? reader.ReadSome(buffer.data(), buffer.size())
+                        : (reader.ReadExactly(buffer.data(), buffer.size()) ? buffer.size() : 0);
       answers += std::to_string(done) + (disk.run.resultError ? "!" : ".");
       answers += buffer.substr(0, done);
     }
