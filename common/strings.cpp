@@ -77,9 +77,11 @@ Text UpperCase(const Text& text) {
   return upper;
 }
 
-HeapText NewString(Heap& heap, const Text& text) {
+HeapText NewString(Heap& heap, std::string_view text) {
+  text = text.substr(0, Text::kMaxLength);
   if (text.empty()) return nullptr;
-  auto* block = static_cast<HeapText>(AllocateZeroed(heap, static_cast<uint16_t>(text.length() + 1)));
+  // Every byte of the block is written below: no zero-filling first.
+  auto* block = static_cast<HeapText>(heap.Allocate(text.length() + 1));
   if (block == nullptr) return nullptr;
   block[0] = static_cast<uint8_t>(text.length());
   std::memcpy(block + 1, text.data(), text.length());

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "common/text.h"
 #include "platform/file_system.h"
@@ -47,7 +48,7 @@ Text UpperCase(const Text& text);
 using HeapText = uint8_t*;
 
 // A heap copy of `text`, or null for the empty text or when memory is short.
-HeapText NewString(Heap& heap, const Text& text);
+HeapText NewString(Heap& heap, std::string_view text);
 // Frees the block (with the size its length byte gives); null does nothing.
 void DisposeString(Heap& heap, HeapText text);
 // The text a heap text holds; null is the empty text.

@@ -55,9 +55,24 @@ void MergeFields(uint8_t* merged, const uint8_t* other, const ObjectLayout& layo
 }
 
 // "An empty text occurs in no text and no text occurs in an empty one."
-bool Occurs(const Text& part, const Text& whole) {
+bool Occurs(std::string_view part, std::string_view whole) {
   if (part.empty() || whole.empty()) return false;
-  return whole.view().find(part.view()) != std::string_view::npos;
+  return whole.find(part) != std::string_view::npos;
+}
+
+// Trimmed(a + " " + b), cut at the length of a text, made in `joined`.
+std::string_view JoinedComment(std::string_view a, std::string_view b,
+                               char (&joined)[Text::kMaxLength]) {
+  size_t n = std::min(a.size(), Text::kMaxLength);
+  std::memcpy(joined, a.data(), n);
+  if (n < Text::kMaxLength) joined[n++] = ' ';
+  size_t rest = std::min(b.size(), Text::kMaxLength - n);
+  if (rest > 0) std::memcpy(joined + n, b.data(), rest);
+  n += rest;
+  while (n > 0 && joined[n - 1] == ' ') --n;
+  size_t start = 0;
+  while (start < n && joined[start] == ' ') ++start;
+  return std::string_view(joined + start, n - start);
 }
 
 }  // namespace
@@ -67,7 +82,9 @@ Merge::Merge(RunState& state, int fileCount)
       fileCount_(fileCount),
       files_(static_cast<size_t>(fileCount)),
       planetNames_(state.host.heap),
-      shipNames_(state.host.heap) {}
+      shipNames_(state.host.heap),
+      mergedValues_(state.host.heap),
+      fileValues_(state.host.heap) {}
 
 // Pass 1.
 
@@ -210,33 +227,34 @@ int Merge::MergeObjects(Stream& output, int16_t kind, int count, const ObjectLay
 void Merge::MergeProperties(Stream& output, int16_t kind, int16_t id) {
   bool planet = kind == kPlanetPropertyRecord;
   int32_t comment = planet ? planetComment_ : shipComment_;
-  ValueSet merged(state_.host.heap);
+  ValueSet& merged = mergedValues_;
   merged.Make(0);
+  Text scratchA, scratchB;
+  char joined[Text::kMaxLength];
   for (int file = 0; file < fileCount_; ++file) {
     std::optional<int32_t> body = LookUp(file, kind, id);
     if (!body) continue;
     SeekBody(file, *body);
-    ValueSet values(state_.host.heap);
+    ValueSet& values = fileValues_;
     ReadPropertyRecord(state_, Input(file), values);
     const FileState& files = files_[static_cast<size_t>(file)];
     const std::vector<uint16_t>& map = planet ? files.planetNames : files.shipNames;
     for (uint32_t j = 0; j < values.Count() && j < map.size(); ++j) {
       uint16_t f = map[j];
       if (f == comment) {
-        Text a = values.TextOfSlot(j);
-        Text b = merged.TextOfSlot(f);
+        std::string_view a = values.ViewOfSlot(j, scratchA);
+        std::string_view b = merged.ViewOfSlot(f, scratchB);
         if (Occurs(a, b) || Occurs(b, a)) continue;
-        Text joined = a;
-        joined.Append(" ");
-        joined.Append(b.view());
-        joined = Trimmed(joined);
-        if (!joined.empty()) merged.Set(f, PropertyValue::String(joined));
+        std::string_view text = JoinedComment(a, b, joined);
+        if (!text.empty()) merged.SetString(f, text);
       } else if (merged.IsEmpty(f)) {
-        merged.Set(f, values.Get(j));
+        merged.CopySlot(f, values, j);
       }
     }
+    values.Release();
   }
   WritePropertyRecord(output, kind, id, merged);
+  merged.Release();
 }
 
 void Merge::MergeAutobuild(Stream& output) {

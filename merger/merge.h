@@ -65,6 +65,11 @@ class Merge {
   int16_t shipComment_ = -1;
   int16_t headerStamp_ = 0;
   std::array<int8_t, kPlanetCount + 1> owners_{};
+  // The merged record and the record of one file while an object's property
+  // records are merged; kept between objects so that their slot lists keep
+  // their room, and released where each object's sets would end.
+  ValueSet mergedValues_;
+  ValueSet fileValues_;
 };
 
 }  // namespace qv

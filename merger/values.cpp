@@ -188,6 +188,39 @@ void ValueSet::Set(uint32_t index, const PropertyValue& value) {
     copy = NewString(heap_, value.string);
     if (!value.string.empty() && copy == nullptr) return;
   }
+  Store(index, value, copy);
+}
+
+void ValueSet::SetString(uint32_t index, std::string_view string) {
+  string = string.substr(0, Text::kMaxLength);
+  if (index >= count_) Grow(index);
+  HeapText copy = NewString(heap_, string);
+  if (!string.empty() && copy == nullptr) return;
+  Store(index, PropertyValue{ValueKind::kString, 0, {}, {}}, copy);
+}
+
+void ValueSet::CopySlot(uint32_t index, const ValueSet& from, uint32_t fromIndex) {
+  if (fromIndex >= from.count_ || from.Tag(fromIndex) != kTagString) {
+    Set(index, from.Get(fromIndex));
+    return;
+  }
+  HeapText source = from.strings_[fromIndex];
+  SetString(index, source == nullptr ? std::string_view()
+                                     : std::string_view(reinterpret_cast<const char*>(source + 1),
+                                                        source[0]));
+}
+
+std::string_view ValueSet::ViewOfSlot(uint32_t index, Text& scratch) const {
+  if (index < count_ && Tag(index) == kTagString) {
+    HeapText text = strings_[index];
+    if (text == nullptr) return {};
+    return std::string_view(reinterpret_cast<const char*>(text + 1), text[0]);
+  }
+  scratch = TextForm(Get(index));
+  return scratch.view();
+}
+
+void ValueSet::Store(uint32_t index, const PropertyValue& value, HeapText copy) {
   if (Tag(index) == kTagString) {
     DisposeString(heap_, strings_[index]);
     strings_[index] = nullptr;
@@ -241,8 +274,23 @@ void ValueSet::ReadSlots(Stream& stream, uint32_t n) {
   for (uint32_t i = 0; i < n; ++i) {
     if (Tag(i) != kTagString) continue;
     bool follows = GetU32(Slot(i) + kSlotDataOffset) != 0;
-    StoreString(i, follows ? NewString(heap_, stream.ReadString()) : nullptr);
+    StoreString(i, follows ? ReadHeapString(stream) : nullptr);
   }
+}
+
+HeapText ValueSet::ReadHeapString(Stream& stream) {
+  uint8_t length = 0;
+  stream.ReadBlock(&length, 1);
+  if (length == 0) return nullptr;
+  auto* text = static_cast<HeapText>(heap_.Allocate(size_t{length} + 1));  // all written below
+  if (text == nullptr) {
+    char chars[Text::kMaxLength];
+    stream.ReadBlock(chars, length);
+    return nullptr;
+  }
+  text[0] = length;
+  stream.ReadBlock(text + 1, length);  // zeros when the read fails
+  return text;
 }
 
 // Packed string lists.

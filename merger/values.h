@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -77,12 +78,21 @@ class ValueSet {
   // Grows the set when needed (out of memory ends the run); a non-empty
   // string whose heap copy can't be had leaves the slot as it was.
   void Set(uint32_t index, const PropertyValue& value);
+  // Set(index, PropertyValue::String(string)), without making a Text.
+  void SetString(uint32_t index, std::string_view string);
+  // Set(index, from.Get(fromIndex)), without copying a string through a Text.
+  void CopySlot(uint32_t index, const ValueSet& from, uint32_t fromIndex);
+  // The slot's string when it holds one (the empty view for none), else the
+  // text form, made in `scratch`: TextOfSlot without a copy of a string.
+  std::string_view ViewOfSlot(uint32_t index, Text& scratch) const;
   // The count less the trailing run of empty-tagged slots.
   uint32_t UsedCount() const;
   // TextForm(Get(index)), without copying a string twice.
   Text TextOfSlot(uint32_t index) const;
   // Get(index).kind == ValueKind::kEmpty, without copying a string.
   bool IsEmpty(uint32_t index) const { return index >= count_ || Tag(index) == kTagEmpty; }
+  // Frees the slots and their strings, as the destructor does.
+  void Release() { Free(); }
 
   // The first n slots as stored, then their strings in slot order.
   void WriteSlots(Stream& stream, uint32_t n) const;
@@ -96,6 +106,11 @@ class ValueSet {
   void SetTag(uint32_t index, uint16_t tag);
   void Grow(uint32_t index);
   void StoreString(uint32_t index, HeapText copy);
+  // Writes the value into a slot that exists; a string's copy is `copy`.
+  void Store(uint32_t index, const PropertyValue& value, HeapText copy);
+  // The string that follows in the stream, in a heap text of its own (null
+  // for the empty one, or when memory is short: the string is read anyway).
+  HeapText ReadHeapString(Stream& stream);
   void Free();
 
   Heap& heap_;

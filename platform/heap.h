@@ -3,6 +3,7 @@
 // memory a DOS program had, so the "memory is short" paths can be exercised.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -11,8 +12,13 @@ namespace qv {
 class Heap {
  public:
   static constexpr int64_t kDefaultLimit = 64 * 1024 * 1024;
+  // Freed blocks up to this size are kept, one list per size, and given out
+  // again for the same size: the programs free and take small blocks (texts,
+  // value slots) by the ten thousand. The accounting does not see the lists.
+  static constexpr size_t kLargestKeptBlock = 1024;
 
   Heap() = default;
+  ~Heap();
   Heap(const Heap&) = delete;
   Heap& operator=(const Heap&) = delete;
 
@@ -32,6 +38,8 @@ class Heap {
  private:
   int64_t limit_ = kDefaultLimit;
   int64_t used_ = 0;
+  // The first kept block of each size; each holds the next one's address.
+  std::array<void*, kLargestKeptBlock + 1> kept_{};
 };
 
 }  // namespace qv
