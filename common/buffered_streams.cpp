@@ -78,7 +78,12 @@ uint16_t ReadAheadStream::Read(void* buffer, uint16_t count) {
   // Most reads lie within the block the last one used.
   if (lastUsed_ != nullptr && position_ >= lastUsed_->start &&
       position_ + int64_t{count} <= lastUsed_->start + static_cast<int64_t>(lastUsed_->size)) {
-    std::memcpy(bytes, lastUsed_->bytes.get() + (position_ - lastUsed_->start), count);
+    const uint8_t* from = lastUsed_->bytes.get() + (position_ - lastUsed_->start);
+    if (count == 1) {
+      *bytes = *from;  // a length byte or a flag: no call for it
+    } else {
+      std::memcpy(bytes, from, count);
+    }
     position_ += count;
     return count;
   }
@@ -137,6 +142,13 @@ bool ReadAheadStream::TakeSourceError() {
   if (source_->Status == kStreamOk) return false;
   Error(source_->Status, source_->ErrorInfo);
   return true;
+}
+
+std::span<const uint8_t> ReadAheadStream::Held() {
+  if (Status != kStreamOk || lastUsed_ == nullptr || position_ < lastUsed_->start) return {};
+  auto offset = static_cast<size_t>(position_ - lastUsed_->start);
+  if (offset >= lastUsed_->size) return {};
+  return {lastUsed_->bytes.get() + offset, lastUsed_->size - offset};
 }
 
 void ReadAheadStream::Seek(int32_t position) {

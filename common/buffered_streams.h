@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "common/stream.h"
@@ -65,6 +66,8 @@ class ReadAheadStream : public Stream {
   void Seek(int32_t position) override;  // negative is 0
   int32_t GetPos() override;
   int32_t GetSize() override;
+  // The rest of the block the last read used, when the position lies in it.
+  std::span<const uint8_t> Held() override;
 
  private:
   struct Block {

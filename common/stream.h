@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "common/text.h"
 #include "platform/file_system.h"
@@ -29,7 +30,7 @@ extern void (*StreamErrorHook)(Stream& stream);
 
 class Stream {
  public:
-  Stream() = default;  // Init: every field zero
+  Stream() = default;           // Init: every field zero
   virtual ~Stream() = default;  // Done
   Stream(const Stream&) = delete;
   Stream& operator=(const Stream&) = delete;
@@ -42,6 +43,11 @@ class Stream {
   virtual void Truncate();
   virtual int32_t GetPos();
   virtual int32_t GetSize();
+  // The bytes from the position on that the stream already holds in memory,
+  // for a reader that takes them in place and then seeks past what it used;
+  // taking them changes nothing that reading them would not. None here (nor
+  // in the error state), so a reader falls back to Read.
+  virtual std::span<const uint8_t> Held() { return {}; }
 
   // Records an error (callers only call it while Status is 0).
   void Error(int16_t code, int16_t info);

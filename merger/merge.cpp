@@ -11,8 +11,33 @@ namespace {
 
 constexpr std::string_view kCommentName = "COMMENT";
 
-uint32_t IndexKey(int16_t kind, int16_t id) {
-  return (static_cast<uint32_t>(static_cast<uint16_t>(kind)) << 16) | static_cast<uint16_t>(id);
+constexpr int kLookedUpIds = kShipCount + 1;  // 0 (autobuild) to 999
+constexpr int kIndexedKinds = 5;
+constexpr int32_t kNoBody = -1;
+
+// The place of a kind and id in a file's index, or -1 for an id that pass 2
+// never looks up.
+int IndexSlot(int16_t kind, int16_t id) {
+  if (id < 0 || id >= kLookedUpIds) return -1;
+  int kindSlot = 0;
+  switch (kind) {
+    case kPlanetRecord:
+      kindSlot = 0;
+      break;
+    case kShipRecord:
+      kindSlot = 1;
+      break;
+    case kAutobuildRecord:
+      kindSlot = 2;
+      break;
+    case kShipPropertyRecord:
+      kindSlot = 3;
+      break;
+    default:
+      kindSlot = 4;
+      break;  // kPlanetPropertyRecord
+  }
+  return kindSlot * kLookedUpIds + id;
 }
 
 bool IsPassThrough(int16_t kind) { return (kind >= 3 && kind <= 5) || (kind >= 9 && kind <= 12); }
@@ -21,8 +46,13 @@ bool IsIndexed(int16_t kind) {
          kind == kShipPropertyRecord || kind == kPlanetPropertyRecord;
 }
 
-bool IsUnset(const uint8_t* field, size_t size) {
-  return std::all_of(field, field + size, [](uint8_t b) { return b == 0xFF; });
+inline bool IsUnset(const uint8_t* field, size_t size) {
+  if (size == 2) return GetU16(field) == 0xFFFF;  // the common sizes at once
+  if (size == 4) return GetU32(field) == 0xFFFFFFFF;
+  for (size_t i = 0; i < size; ++i) {
+    if (field[i] != 0xFF) return false;
+  }
+  return true;
 }
 
 int16_t Stamp(const uint8_t* body, const ObjectLayout& layout, int group) {
@@ -84,7 +114,9 @@ Merge::Merge(RunState& state, int fileCount)
       planetNames_(state.host.heap),
       shipNames_(state.host.heap),
       mergedValues_(state.host.heap),
-      fileValues_(state.host.heap) {}
+      fileValues_(state.host.heap) {
+  for (FileState& file : files_) file.index.assign(size_t{kIndexedKinds} * kLookedUpIds, kNoBody);
+}
 
 // Pass 1.
 
@@ -142,7 +174,8 @@ bool Merge::IndexOrCopyRecord(int file, int16_t kind, int32_t size, int32_t body
       Input(file).ReadBlock(bytes, sizeof bytes);
       id = GetS16(bytes);
     }
-    files_[static_cast<size_t>(file)].index[IndexKey(kind, id)] = body;
+    int slot = IndexSlot(kind, id);
+    if (slot >= 0) files_[static_cast<size_t>(file)].index[static_cast<size_t>(slot)] = body;
     return true;
   }
   if (!IsPassThrough(kind)) {
@@ -171,10 +204,11 @@ void Merge::CopyRecord(int file, int16_t kind, int32_t size, int32_t body, Strea
 // Pass 2.
 
 std::optional<int32_t> Merge::LookUp(int file, int16_t kind, int16_t id) const {
-  const auto& index = files_[static_cast<size_t>(file)].index;
-  auto found = index.find(IndexKey(kind, id));
-  if (found == index.end()) return std::nullopt;
-  return found->second;
+  int slot = IndexSlot(kind, id);
+  if (slot < 0) return std::nullopt;
+  int32_t body = files_[static_cast<size_t>(file)].index[static_cast<size_t>(slot)];
+  if (body == kNoBody) return std::nullopt;
+  return body;
 }
 
 void Merge::SeekBody(int file, int32_t body) {

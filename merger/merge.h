@@ -7,7 +7,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "common/stream.h"
@@ -28,9 +27,10 @@ class Merge {
 
  private:
   struct FileState {
-    // The body position of the last record of each kind and id: what a walk
-    // of the record index from its newest entry finds first.
-    std::unordered_map<uint32_t, int32_t> index;
+    // The body position of the last record of each indexed kind and id (-1
+    // for none): what a walk of the record index from its newest entry finds
+    // first. Pass 2 looks up ids 0 to 999 only, so only those are kept.
+    std::vector<int32_t> index;
     std::vector<uint16_t> planetNames;  // name maps: file index -> merged index
     std::vector<uint16_t> shipNames;
     int32_t recordStart = 0;

@@ -113,16 +113,15 @@ bool ValueSet::Make(int16_t count) {
 }
 
 void ValueSet::Free() {
-  for (HeapText text : strings_) DisposeString(heap_, text);
+  for (HeapText text : strings_) {
+    if (text != nullptr) DisposeString(heap_, text);
+  }
   strings_.clear();
   if (slots_ != nullptr) heap_.Free(slots_, blockSize_);
   slots_ = nullptr;
   blockSize_ = 0;
   count_ = 0;
 }
-
-uint16_t ValueSet::Tag(uint32_t index) const { return GetU16(Slot(index)); }
-void ValueSet::SetTag(uint32_t index, uint16_t tag) { PutU16(Slot(index), tag); }
 
 PropertyValue ValueSet::Get(uint32_t index) const {
   if (index >= count_) return {};
@@ -205,9 +204,9 @@ void ValueSet::CopySlot(uint32_t index, const ValueSet& from, uint32_t fromIndex
     return;
   }
   HeapText source = from.strings_[fromIndex];
-  SetString(index, source == nullptr ? std::string_view()
-                                     : std::string_view(reinterpret_cast<const char*>(source + 1),
-                                                        source[0]));
+  SetString(index, source == nullptr
+                       ? std::string_view()
+                       : std::string_view(reinterpret_cast<const char*>(source + 1), source[0]));
 }
 
 std::string_view ValueSet::ViewOfSlot(uint32_t index, Text& scratch) const {
@@ -270,12 +269,43 @@ void ValueSet::WriteSlots(Stream& stream, uint32_t n) const {
 
 void ValueSet::ReadSlots(Stream& stream, uint32_t n) {
   if (n == 0) return;
-  stream.ReadBlock(slots_, static_cast<uint16_t>(n * kSlotSize));
-  for (uint32_t i = 0; i < n; ++i) {
+  auto size = static_cast<uint16_t>(n * kSlotSize);
+  // Where the stream holds the record in memory it is taken from there in
+  // place, as far as it goes; the rest is read.
+  std::span<const uint8_t> held = stream.Held();
+  size_t used = 0;
+  if (held.size() >= size) {
+    std::memcpy(slots_, held.data(), size);
+    used = size;
+  } else {
+    stream.ReadBlock(slots_, size);
+    held = {};
+  }
+  uint32_t i = 0;
+  for (; i < n; ++i) {
+    if (Tag(i) != kTagString) continue;
+    if (GetU32(Slot(i) + kSlotDataOffset) == 0) {
+      StoreString(i, nullptr);
+      continue;
+    }
+    if (used >= held.size() || used + 1 + held[used] > held.size()) break;
+    StoreString(i, CopyHeldString(held.data() + used));
+    used += size_t{1} + held[used];
+  }
+  if (used > 0) stream.Seek(stream.GetPos() + static_cast<int32_t>(used));
+  for (; i < n; ++i) {
     if (Tag(i) != kTagString) continue;
     bool follows = GetU32(Slot(i) + kSlotDataOffset) != 0;
     StoreString(i, follows ? ReadHeapString(stream) : nullptr);
   }
+}
+
+HeapText ValueSet::CopyHeldString(const uint8_t* lengthAndChars) {
+  uint8_t length = lengthAndChars[0];
+  if (length == 0) return nullptr;
+  auto* text = static_cast<HeapText>(heap_.Allocate(size_t{length} + 1));
+  if (text != nullptr) std::memcpy(text, lengthAndChars, size_t{length} + 1);
+  return text;
 }
 
 HeapText ValueSet::ReadHeapString(Stream& stream) {

@@ -15,6 +15,7 @@
 #include "common/strings.h"
 #include "common/text.h"
 #include "platform/heap.h"
+#include "platform/little_endian.h"
 
 namespace qv {
 
@@ -102,8 +103,8 @@ class ValueSet {
 
  private:
   uint8_t* Slot(uint32_t index) const { return slots_ + index * kSlotSize; }
-  uint16_t Tag(uint32_t index) const;
-  void SetTag(uint32_t index, uint16_t tag);
+  uint16_t Tag(uint32_t index) const { return GetU16(Slot(index)); }
+  void SetTag(uint32_t index, uint16_t tag) { PutU16(Slot(index), tag); }
   void Grow(uint32_t index);
   void StoreString(uint32_t index, HeapText copy);
   // Writes the value into a slot that exists; a string's copy is `copy`.
@@ -111,6 +112,8 @@ class ValueSet {
   // The string that follows in the stream, in a heap text of its own (null
   // for the empty one, or when memory is short: the string is read anyway).
   HeapText ReadHeapString(Stream& stream);
+  // The same for a string held in memory: its length byte, then its characters.
+  HeapText CopyHeldString(const uint8_t* lengthAndChars);
   void Free();
 
   Heap& heap_;

@@ -5,8 +5,10 @@
 
 #include <cstring>
 
+#include "common/buffered_streams.h"
 #include "merger/fixture/chart_builder.h"
 #include "platform/little_endian.h"
+#include "platform/memory_file_system.h"
 
 namespace qv {
 namespace {
@@ -140,7 +142,8 @@ TEST(ValueSet, StringsTravelBehindTheSlots) {
   ValueSet values(heap);
   ASSERT_TRUE(values.Make(3));
   std::string body = chart_fixture::PropertyBody(
-      1, {chart_fixture::StringSlot("alpha"), chart_fixture::StringSlot(""), chart_fixture::StringSlot("b")});
+      1, {chart_fixture::StringSlot("alpha"), chart_fixture::StringSlot(""),
+          chart_fixture::StringSlot("b")});
   BytesStream in(body.substr(4));
   values.ReadSlots(in, 3);
   EXPECT_EQ(values.TextOfSlot(0), Text("alpha"));
@@ -153,6 +156,44 @@ TEST(ValueSet, StringsTravelBehindTheSlots) {
   values.Set(0, PropertyValue::Integer(4));  // frees the heap copy
   values.Set(2, PropertyValue::String("longer text"));
   EXPECT_EQ(values.TextOfSlot(2), Text("longer text"));
+}
+
+// What ReadSlots makes of a record is the same whether the stream holds it in
+// memory (the slots are then taken in place), only its start, or none of it,
+// and whether or not the heap has room for the strings.
+TEST(ValueSet, SlotsTakenInPlaceAreThoseReadPieceByPiece) {
+  std::vector<chart_fixture::Slot> slots;
+  for (int i = 0; i < 30; ++i) {
+    slots.push_back(i % 3 == 0   ? chart_fixture::IntegerSlot(i)
+                    : i % 3 == 1 ? chart_fixture::StringSlot(std::string(size_t(i) * 7, 'a' + i))
+                                 : chart_fixture::StringSlot(""));
+  }
+  std::string record = chart_fixture::PropertyBody(1, slots).substr(4) + "after";
+  for (size_t at : {size_t{0}, size_t{16384 - 700}, size_t{16384 - 150}, size_t{16384 - 1}}) {
+    for (int64_t room : {int64_t{1} << 20, int64_t{400}}) {
+      Heap plainHeap, heldHeap;
+      plainHeap.SetLimit(room);
+      heldHeap.SetLimit(room);
+      ValueSet plain(plainHeap), held(heldHeap);
+      ASSERT_TRUE(plain.Make(30));
+      ASSERT_TRUE(held.Make(30));
+      BytesStream bytes(record);
+      plain.ReadSlots(bytes, 30);
+      MemoryFileSystem files;
+      files.AddFile("CHART1.QV", std::string(at, 'x') + record);
+      ReadAheadStream ahead(
+          std::make_unique<DosFileStream>(files, Text("CHART1.QV"), DosFileStream::kOpenRead));
+      char first = 0;
+      ahead.ReadBlock(&first, 1);  // the first block is now the one in use
+      ahead.Seek(static_cast<int32_t>(at));
+      held.ReadSlots(ahead, 30);
+      for (uint32_t i = 0; i < 30; ++i) EXPECT_EQ(held.TextOfSlot(i), plain.TextOfSlot(i)) << i;
+      EXPECT_EQ(heldHeap.Used(), plainHeap.Used()) << at;
+      char after[5] = {};
+      ahead.ReadBlock(after, sizeof after);
+      EXPECT_EQ(std::string(after, sizeof after), "after") << at;
+    }
+  }
 }
 
 TEST(ValueSet, AStringWithoutMemoryLeavesTheSlot) {

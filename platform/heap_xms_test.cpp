@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+
 #include <cstring>
 
 #include "platform/heap.h"
@@ -17,6 +18,24 @@ TEST(Heap, HonoursItsLimit) {
   EXPECT_EQ(heap.Allocate(401), nullptr);
   heap.Free(a, 600);
   EXPECT_EQ(heap.LargestFreeBlock(), 1000);
+}
+
+TEST(Heap, CountsReusedBlocksAsNewOnes) {
+  Heap heap;
+  heap.SetLimit(100);
+  for (size_t size : {size_t{0}, size_t{1}, size_t{40}, size_t{100}}) {
+    void* a = heap.Allocate(size);
+    ASSERT_NE(a, nullptr);
+    heap.Free(a, size);
+    void* b = heap.Allocate(size);  // may be the block just freed
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(heap.Used(), static_cast<int64_t>(size));
+    EXPECT_EQ(heap.LargestFreeBlock(), 100 - static_cast<int64_t>(size));
+    std::memset(b, 0xAB, size);
+    heap.Free(b, size);
+  }
+  EXPECT_EQ(heap.Allocate(101), nullptr);
+  EXPECT_EQ(heap.Used(), 0);
 }
 
 TEST(XmsDriver, AllocatesWithinItsCapacityAndFreesHandles) {
@@ -68,7 +87,8 @@ TEST(XmsMoveStruct, EncodesTheStandardLayout) {
   move.destOffset = 0x0D0E0F10;
   uint8_t bytes[kXmsMoveSize];
   EncodeXmsMove(move, bytes);
-  const uint8_t expected[kXmsMoveSize] = {4, 3, 2, 1, 6, 5, 0xA, 9, 8, 7, 0xC, 0xB, 0x10, 0xF, 0xE, 0xD};
+  const uint8_t expected[kXmsMoveSize] = {4, 3, 2,   1,   6,    5,   0xA, 9,
+                                          8, 7, 0xC, 0xB, 0x10, 0xF, 0xE, 0xD};
   EXPECT_EQ(std::memcmp(bytes, expected, kXmsMoveSize), 0);
   XmsMoveStruct decoded = DecodeXmsMove(bytes);
   EXPECT_EQ(decoded.destOffset, move.destOffset);
