@@ -44,6 +44,10 @@ struct RunState {
   // The name (as built) of the first data file of the current result file
   // that could not be created or written in full; empty when all went well.
   std::string unwrittenFile;
+  // Set when a data file of the current result file was left out while the
+  // run goes on (it could not be created, or memory was short): the result
+  // file is kept, as its data are not all on the disk.
+  bool dataLeftOut = false;
 
   // The name of a file of the game directory.
   std::string PathOf(std::string_view fileName) const {
