@@ -36,33 +36,10 @@ void UnpackerSeeds(const std::filesystem::path& directory) {
   WriteSeed(directory, "checksum-x", std::string(1, '\x10') + Build(broken).bytes);
 }
 
-// A small starcharts file of `race` with a bit of every record kind.
-std::string SmallChart(int race) {
-  using namespace qv::chart_fixture;
-  ChartBuilder chart;
-  chart.Stamp(static_cast<int16_t>(10 + race)).PlanetNames({"Alpha", "Beta"}).ShipNames({"Scout"});
-  for (int16_t id = 1; id <= 3; ++id) {
-    std::string planet = PlanetBody(static_cast<int16_t>(id + race));
-    SetPlanetStamp(planet, 1, static_cast<int16_t>(race));
-    SetField(planet, 4, 2, static_cast<uint32_t>(race * 100 + id));
-    chart.Planet(planet);
-  }
-  std::string ship = ShipBody(static_cast<int16_t>(race));
-  SetShipStamp(ship, 2, static_cast<int16_t>(race));
-  chart.Ship(ship);
-  chart.PlanetProperties(2, {StringSlot("note " + std::to_string(race)), IntegerSlot(race),
-                             RealSlot(race * 1.5), SingleSlot(0.25f), BooleanSlot(1)});
-  chart.ShipProperties(static_cast<int16_t>(race), {StringSlot("fleet"), EmptySlot()});
-  std::string autobuild = AutobuildBody(0);
-  SetAutobuildEntry(autobuild, 2, static_cast<uint8_t>(race));
-  chart.Autobuild(autobuild);
-  chart.Record(9, "pass-through");
-  return chart.End().Build();
-}
-
 // QVFUSE seeds: the first byte chooses the options (see qvfuse_fuzz.cpp).
 void MergerSeeds(const std::filesystem::path& directory) {
   using qv::fuzz::JoinParts;
+  using qv::chart_fixture::SmallChart;
   WriteSeed(directory, "two", "\x02" + JoinParts({SmallChart(1), SmallChart(2)}));
   WriteSeed(directory, "three-m", "\x05" + JoinParts({SmallChart(1), SmallChart(2), SmallChart(3)}));
 }

@@ -66,22 +66,7 @@ void Sweep(const Scenario& scenario) {
   }
 }
 
-// A small chart of each kind of record, so that a run has few operations.
-std::string Chart(int race) {
-  using namespace chart_fixture;
-  std::string planet = PlanetBody(static_cast<int16_t>(race));
-  SetPlanetStamp(planet, 2, static_cast<int16_t>(race));
-  return ChartBuilder()
-      .Stamp(static_cast<int16_t>(race))
-      .PlanetNames({"COMMENT", "r" + std::to_string(race)})
-      .ShipNames({"ship"})
-      .Planet(planet)
-      .Ship(ShipBody(static_cast<int16_t>(race + 10)))
-      .PlanetProperties(static_cast<int16_t>(race), {StringSlot("r" + std::to_string(race))})
-      .Autobuild(AutobuildBody(static_cast<uint8_t>(race)))
-      .End()
-      .Build();
-}
+std::string Chart(int race) { return chart_fixture::SmallChart(race); }
 
 TEST(QvfuseFaultSweep, MergeInExtendedMemoryAndInDosFiles) {
   for (const char* storage : {"", "-m"}) {
