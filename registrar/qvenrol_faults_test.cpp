@@ -1,7 +1,7 @@
 // Every disk-changing operation of a registration fails in turn, once or from
 // then on: qv-res.cfg is its old or its new content, so no registration is
 // ever lost; a configuration that is not new is reported; a one-time fault
-// leaves no temporary file behind.
+// leaves no temporary file behind. And every prefix of the files it reads.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -65,6 +65,41 @@ TEST(QvenrolFaultSweep, TheConfigurationIsOldOrNew) {
           }
         }
         if (files.Failures() == 0) break;
+      }
+    }
+  }
+}
+
+// Every prefix of a valid configuration file and of the resource file to
+// register: the program's own message and exit code, never a crash.
+TEST(QvenrolPrefixes, EveryPrefixEndsWithTheProgramsOwnMessage) {
+  const std::string config =
+      "; Trevic Resource Configuration File\r\nleague.res ; ship pages\r\nmaps.res\r\n";
+  const std::string resource = resource_fixture::ExtraFile();
+  for (bool cutConfig : {true, false}) {
+    const std::string& whole = cutConfig ? config : resource;
+    for (size_t size = 0; size <= whole.size(); ++size) {
+      std::string cut = whole.substr(0, size);
+      MemoryFileSystem disk;
+      SetUpTrevicDirectory(disk, cutConfig ? cut : config);
+      if (!cutConfig) disk.AddFile("/QV/extra.res", cut);
+      testing::InProcessHost run({"extra.res", "; more"}, "", &disk);
+      int exitCode = RunIn(run);
+      std::string output = run.Output();
+      SCOPED_TRACE(std::to_string(size) + " bytes: " + output);
+      if (exitCode == 0) {
+        EXPECT_TRUE(output.ends_with(" has been added to the list.\n") ||
+                    output.ends_with("Created QV-RES.CFG and added EXTRA.RES\n"));
+        EXPECT_TRUE(disk.Contents(kConfig).value_or("").ends_with("extra.res ; more\r\n"));
+      } else {
+        EXPECT_EQ(exitCode, 1);
+        EXPECT_TRUE(output.starts_with("ERROR: ") && output.find('\n') == output.size() - 1);
+        EXPECT_EQ(disk.Contents(kConfig), config);
+      }
+      if (cutConfig) {
+        EXPECT_EQ(exitCode, 0);
+      } else {
+        EXPECT_EQ(exitCode, size == whole.size() ? 0 : 1);
       }
     }
   }

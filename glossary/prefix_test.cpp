@@ -1,0 +1,50 @@
+// Every prefix of a valid QV.RES, of an additional resource file and of the
+// configuration file: the run ends with the program's own message or its
+// success, and all memory is given back; never a crash or a sanitizer report.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "glossary/fixture/resource_fixture.h"
+#include "glossary/qvtopics.h"
+#include "platform/memory_file_system.h"
+#include "tests/support/test_support.h"
+
+namespace qv {
+namespace {
+
+std::string LastLine(std::string output) {
+  while (!output.empty() && output.back() == '\n') output.pop_back();
+  return output.substr(output.rfind('\n') + 1);
+}
+
+TEST(QvtopicsPrefixes, EveryPrefixEndsWithTheProgramsOwnMessage) {
+  const std::string files[] = {resource_fixture::HelpFile(), resource_fixture::ExtraFile(),
+                               "; Trevic Resource Configuration File\r\nextra.res ; pages\r\n"};
+  const std::set<std::string> endings = {"Error in resource file: Could not read page #12345.",
+                                         ". Converting..."};
+  for (size_t cut = 0; cut < 3; ++cut) {
+    for (size_t size = 0; size <= files[cut].size(); ++size) {
+      MemoryFileSystem disk;
+      auto content = [&](size_t i) {
+        return i == cut ? std::string_view(files[i]).substr(0, size) : std::string_view(files[i]);
+      };
+      disk.AddFile("QV.RES", content(0));
+      disk.AddFile("EXTRA.RES", content(1));
+      disk.AddFile("qv-res.cfg", content(2));
+      testing::InProcessHost run({}, "a\n", &disk);
+      int exitCode = run.Run(RunQvtopics);
+      std::string last = LastLine(run.Output());
+      EXPECT_EQ(exitCode, 0);
+      ASSERT_TRUE(endings.count(last)) << cut << ", " << size << " bytes: " << run.Output();
+      if (size == files[cut].size()) {
+        EXPECT_EQ(last, ". Converting...");
+        EXPECT_TRUE(disk.Contents("INDEX.TXT").has_value());
+      }
+      EXPECT_EQ(run.heap.Used(), 0) << size << " bytes";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv
