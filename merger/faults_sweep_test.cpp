@@ -91,5 +91,46 @@ TEST(QvfuseFaultSweep, SpreadToAnOldAndANewTarget) {
   Sweep(scenario);
 }
 
+// Whole runs on a disk that fills up at every point in turn: every file of
+// the game directory is its old or its new content, and nothing else appears.
+TEST(QvfuseDiskFull, EveryFileIsOldOrNew) {
+  std::vector<Scenario> scenarios(2);
+  scenarios[0].args = {"GAME"};
+  scenarios[0].files = {{"GAME/chart1.qv", Chart(1)},
+                        {"GAME/chart2.qv", Chart(2)},
+                        {"GAME/chart.qv", "the old merged file"}};
+  scenarios[1].args = {"-s", "GAME", "3", "5"};
+  scenarios[1].files = {{"GAME/chart.qv", Chart(4)}, {"GAME/chart3.qv", "race 3's old chart"}};
+  for (const Scenario& scenario : scenarios) {
+    std::map<std::string, std::string> after;
+    size_t used = 0;
+    {
+      MemoryFileSystem disk;
+      for (const auto& [name, bytes] : scenario.files) disk.AddFile(name, bytes);
+      for (const auto& [name, bytes] : scenario.files) used += bytes.size();
+      testing::InProcessHost run(scenario.args, "", &disk);
+      ASSERT_EQ(run.Run(RunQvfuse), 0);
+      after = disk.Files();
+    }
+    bool allNew = false;
+    for (size_t room = 0; !allNew; room += room < 300 ? 1 : 23) {
+      MemoryFileSystem disk;
+      for (const auto& [name, bytes] : scenario.files) disk.AddFile(name, bytes);
+      disk.SetDiskSize(used + room);
+      testing::InProcessHost run(scenario.args, "", &disk);
+      run.Run(RunQvfuse);
+      SCOPED_TRACE(std::to_string(room) + " bytes free: " + run.Output());
+      allNew = disk.Files() == after;
+      for (const auto& [name, bytes] : disk.Files()) {
+        auto old = scenario.files.find(name);
+        bool isOld = old != scenario.files.end() && old->second == bytes;
+        bool isNew = after.count(name) && after.at(name) == bytes;
+        EXPECT_TRUE(isOld || isNew) << name;
+      }
+      ASSERT_LT(room, 100000u) << "the run never succeeds";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qv

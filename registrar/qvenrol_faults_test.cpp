@@ -4,6 +4,7 @@
 // leaves no temporary file behind. And every prefix of the files it reads.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 
 #include "glossary/fixture/resource_fixture.h"
@@ -67,6 +68,36 @@ TEST(QvenrolFaultSweep, TheConfigurationIsOldOrNew) {
         if (files.Failures() == 0) break;
       }
     }
+  }
+}
+
+// Whole runs on a disk that fills up at every point in turn: qv-res.cfg is
+// old or new and no other file appears.
+TEST(QvenrolDiskFull, TheConfigurationIsOldOrNew) {
+  const std::string oldConfig = "; Trevic Resource Configuration File\r\nleague.res\r\n";
+  MemoryFileSystem initial;
+  SetUpTrevicDirectory(initial, oldConfig);
+  size_t used = 0;
+  for (const auto& [name, bytes] : initial.Files()) used += bytes.size();
+  std::map<std::string, std::string> after;
+  {
+    MemoryFileSystem disk;
+    SetUpTrevicDirectory(disk, oldConfig);
+    testing::InProcessHost run({"extra.res"}, "", &disk);
+    ASSERT_EQ(RunIn(run), 0);
+    after = disk.Files();
+  }
+  for (size_t room = 0;; ++room) {
+    MemoryFileSystem disk;
+    SetUpTrevicDirectory(disk, oldConfig);
+    disk.SetDiskSize(used + room);
+    testing::InProcessHost run({"extra.res"}, "", &disk);
+    int exitCode = RunIn(run);
+    SCOPED_TRACE(std::to_string(room) + " bytes free: " + run.Output());
+    if (disk.Files() == after) break;
+    EXPECT_EQ(disk.Files(), initial.Files());
+    EXPECT_EQ(exitCode, 1);
+    ASSERT_LT(room, 10000u);
   }
 }
 

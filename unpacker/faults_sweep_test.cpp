@@ -167,5 +167,70 @@ TEST(QvsplitFaultSweep, WinplanControlFilesAndTargets) {
   Sweep(scenario);
 }
 
+size_t TotalSize(const std::map<std::string, std::string>& files) {
+  size_t total = 0;
+  for (const auto& [name, bytes] : files) total += bytes.size();
+  return total;
+}
+
+// The player number in a file name of the game directory ("GAME/SHIP4.DAT"
+// gives 4), or 0.
+int PlayerOf(const std::string& name) {
+  size_t at = name.find_first_of("0123456789", name.find_last_of("/\\") + 1);
+  return at == std::string::npos ? 0 : std::atoi(name.c_str() + at);
+}
+
+// The whole run on a disk that fills up at every point in turn: the state
+// files are old or new, no temporary file stays, nothing but the run's own
+// files appears, and a result file is gone only when every data file of its
+// player is on the disk exactly as a run with room writes it.
+TEST(QvsplitDiskFull, ADiskThatFillsUpNeverCostsAResultFile) {
+  const std::map<std::string, std::string> before = {
+      {"GAME/PLAYER1.RST", Result(true, 3)},
+      {"GAME/PLAYER4.RST", Result(false, 0)},
+      {"GAME/CONTROL.DAT", std::string(6002, '\x07')},
+      {"GAME/INIT.TMP", std::string(22, '\x00')}};
+  std::map<std::string, std::string> after;
+  {
+    MemoryFileSystem disk;
+    for (const auto& [name, bytes] : before) disk.AddFile(name, bytes);
+    testing::InProcessHost run({"game", "/t"}, "", &disk);
+    ASSERT_EQ(run.Run(RunQvsplit), 0);
+    for (const auto& [name, bytes] : disk.Files()) after[Upper(name)] = bytes;
+  }
+  size_t used = TotalSize(before);
+  // The result files go only at the end of their player, and a replacement
+  // needs room besides the file it replaces.
+  size_t needed = TotalSize(after) + 10000;
+  bool allDone = false;
+  for (size_t room = 0; room <= needed; room += room < 200 ? 1 : 37) {
+    MemoryFileSystem disk;
+    for (const auto& [name, bytes] : before) disk.AddFile(name, bytes);
+    disk.SetDiskSize(used + room);
+    testing::InProcessHost run({"game", "/t"}, "", &disk);
+    int exitCode = run.Run(RunQvsplit);
+    SCOPED_TRACE(std::to_string(room) + " bytes free: " + run.Output());
+    EXPECT_TRUE(exitCode == 0 || exitCode == 1);
+    std::map<std::string, std::string> now;
+    for (const auto& [name, bytes] : disk.Files()) now[Upper(name)] = bytes;
+    for (const auto& [name, bytes] : now) {
+      EXPECT_TRUE(after.count(name) || before.count(name)) << name << " is not the run's";
+      if (name == "GAME/CONTROL.DAT" || name == "GAME/INIT.TMP") {
+        EXPECT_TRUE(bytes == before.at(name) || bytes == after.at(name)) << name;
+      }
+    }
+    allDone = !now.count("GAME/PLAYER1.RST") && !now.count("GAME/PLAYER4.RST");
+    for (const auto& [name, bytes] : before) {
+      if (!IsResultFile(name) || now.count(name)) continue;
+      for (const auto& [file, expected] : after) {
+        if (PlayerOf(file) != PlayerOf(name)) continue;
+        EXPECT_TRUE(now.count(file) && now[file] == expected)
+            << name << " erased, but " << file << " is not as written in full";
+      }
+    }
+  }
+  EXPECT_TRUE(allDone) << "the last disk size should hold the whole run";
+}
+
 }  // namespace
 }  // namespace qv
