@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/dos_error.h"
+
 namespace qv {
 
 bool IsSafeOutputName(const Text& name) {
@@ -28,6 +30,10 @@ void GlossaryOutput::WriteLine(std::string_view text) {
 
 void GlossaryOutput::Say(std::string_view text) {
   if (!Failed()) host_.console.Write(text);
+}
+
+void GlossaryOutput::Close() {
+  if (file_.Close() != kDosOk && !Failed()) file_.Error(kStreamWriteError, 0);
 }
 
 void GlossaryOutput::ReportFailure() {
