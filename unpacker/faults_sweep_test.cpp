@@ -110,15 +110,19 @@ void Sweep(const Scenario& scenario) {
       int exitCode = run.Run(RunQvsplit);
       SCOPED_TRACE("k=" + std::to_string(k) + (mode == Mode::kOnce ? " once" : " from then on"));
       EXPECT_TRUE(exitCode == 0 || exitCode == 1) << run.Output();
+      std::string output = run.Output();
       for (const auto& name : scenario.stateFiles) {
         auto now = disk.Contents(name);
         EXPECT_TRUE(now == oldState[name] || now == newState[name])
             << name << " is neither old nor new: " << now.value_or("<missing>").size() << " bytes";
+        // A run that went to the end says which state file it could not write.
+        if (now != newState[name] && output.ends_with("unpacked.\n")) {
+          EXPECT_NE(output.find("WARNING: Can't write "), std::string::npos) << output;
+        }
       }
       ExpectResultFilesErasedOnlyWhenDataIsOnDisk(files.Log());
       ExpectNoUseAfterFailedSync(files.Log());
       // A result file that stays while its run went on to the end shows why.
-      std::string output = run.Output();
       for (const auto& [name, bytes] : scenario.files) {
         if (IsResultFile(name) && disk.Contents(name) && output.ends_with("unpacked.\n")) {
           EXPECT_TRUE(output.find(": Error!") != std::string::npos ||
