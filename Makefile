@@ -1,8 +1,9 @@
-# Thin driver over CMake. `make test` builds everything and runs every test.
+# Thin driver over CMake. `make test` builds everything and runs every test;
+# `make demo` builds and runs the five programs on a fresh sample game.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build test clean
+.PHONY: all build test demo clean
 
 all: build
 
@@ -12,6 +13,9 @@ build:
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+demo: build
+	tools/demo $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

@@ -26,9 +26,8 @@ std::string JoinParts(const std::vector<std::string>& parts) {
 }
 
 MemoryHost::MemoryHost(std::vector<std::string> args, const std::string& input)
-    : in_(input),
-      console_(in_, out_),
-      host{files, heap, xms, console_, std::move(args), "/QV/QVENROL", {}} {
+    : CapturedHost(files, std::move(args), input) {
+  host.programPath = "/QV/QVENROL";
   // Fuzzed runs stay small, so that a slow input shows as slow and not as a
   // machine out of memory.
   heap.SetLimit(16 * 1024 * 1024);

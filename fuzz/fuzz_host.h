@@ -5,10 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/captured_host.h"
 #include "platform/memory_file_system.h"
 #include "platform/process.h"
 
@@ -22,22 +22,14 @@ std::vector<std::string> SplitInput(const uint8_t* data, size_t size, size_t par
 // The inverse, for writing seeds.
 std::string JoinParts(const std::vector<std::string>& parts);
 
-class MemoryHost {
+// The in-memory game directory a MemoryHost runs over.
+struct MemoryFiles {
+  MemoryFileSystem files;
+};
+
+class MemoryHost : public MemoryFiles, public CapturedHost {
  public:
   explicit MemoryHost(std::vector<std::string> args = {}, const std::string& input = "");
-  int Run(RunFunction run) { return RunProgram(host, run); }
-
-  MemoryFileSystem files;
-  Heap heap;
-  XmsDriver xms;
-
- private:
-  std::istringstream in_;
-  std::ostringstream out_;
-  Console console_;
-
- public:
-  Host host;
 };
 
 }  // namespace qv::fuzz

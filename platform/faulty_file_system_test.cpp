@@ -13,8 +13,8 @@ TEST(FaultyFileSystem, ReplaceFileLeavesOldOrNewContentWhateverFails) {
     for (uint64_t k = 1;; ++k) {
       testing::TempDir dir;
       testing::WriteFile(dir / "INIT.TMP", "old");
-      PosixFileSystem posix;
-      FaultyFileSystem files(posix);
+      NativeFileSystem host;
+      FaultyFileSystem files(host);
       files.FailAt(k, mode);
       int result = ReplaceFile(files, dir / "INIT.TMP", "new!", 4);
       std::string content = *testing::ReadFile(dir / "INIT.TMP");
@@ -33,8 +33,8 @@ TEST(FaultyFileSystem, ReplaceFileLeavesOldOrNewContentWhateverFails) {
 
 TEST(FaultyFileSystem, AFailedWriteLooksLikeAFullDisk) {
   testing::TempDir dir;
-  PosixFileSystem posix;
-  FaultyFileSystem files(posix);
+  NativeFileSystem host;
+  FaultyFileSystem files(host);
   files.FailAt(2, FaultyFileSystem::Mode::kOnce);
   FileSystem::Handle handle;
   ASSERT_EQ(files.Create(dir / "f", handle), kDosOk);

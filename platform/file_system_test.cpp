@@ -1,9 +1,7 @@
-#include <sys/resource.h>
-
 #include <vector>
 
 #include "platform/dos_error.h"
-#include "platform/posix_file_system.h"
+#include "platform/native_file_system.h"
 #include "tests/support/test_support.h"
 
 namespace qv {
@@ -13,29 +11,10 @@ using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 
-TEST(ResolveHostPath, FindsComponentsIgnoringCaseAndReadsBackslashAsSeparator) {
-  TempDir dir;
-  testing::MakeDirectory(dir / "game");
-  WriteFile(dir / "game/player3.rst", "x");
-  EXPECT_EQ(ResolveHostPath(dir.path() + "\\GAME\\PLAYER3.RST"), dir / "game/player3.rst");
-  EXPECT_EQ(ResolveHostPath(dir.path() + "/Game/"), dir / "game/");
-  // A new name keeps the spelling it was built with.
-  EXPECT_EQ(ResolveHostPath(dir.path() + "\\GAME\\SHIP3.DAT"), dir / "game/SHIP3.DAT");
-}
-
-TEST(ResolveHostPath, PrefersTheExactSpellingThenTheFirstInSortedOrder) {
-  TempDir dir;
-  WriteFile(dir / "chart.qv", "a");
-  WriteFile(dir / "Chart.qv", "b");
-  WriteFile(dir / "CHART.QV", "c");
-  EXPECT_EQ(ResolveHostPath(dir / "Chart.qv"), dir / "Chart.qv");
-  EXPECT_EQ(ResolveHostPath(dir / "cHART.QV"), dir / "CHART.QV");
-}
-
-TEST(PosixFileSystem, CreateReplacesAFileUnderItsExistingSpelling) {
+TEST(NativeFileSystem, CreateReplacesAFileUnderItsExistingSpelling) {
   TempDir dir;
   WriteFile(dir / "ship3.dat", "old content");
-  PosixFileSystem files;
+  NativeFileSystem files;
   FileSystem::Handle handle;
   ASSERT_EQ(files.Create(dir / "SHIP3.DAT", handle), kDosOk);
   size_t done;
@@ -46,10 +25,10 @@ TEST(PosixFileSystem, CreateReplacesAFileUnderItsExistingSpelling) {
   EXPECT_EQ(*ReadFile(dir / "ship3.dat"), "new");
 }
 
-TEST(PosixFileSystem, ReportsDosErrorCodes) {
+TEST(NativeFileSystem, ReportsDosErrorCodes) {
   TempDir dir;
   testing::MakeDirectory(dir / "sub");
-  PosixFileSystem files;
+  NativeFileSystem files;
   FileSystem::Handle handle;
   EXPECT_EQ(files.Open(dir / "missing.dat", OpenAccess::kReadOnly, handle), kDosFileNotFound);
   EXPECT_EQ(files.Open(dir / "nodir\\missing.dat", OpenAccess::kReadOnly, handle),
@@ -64,41 +43,10 @@ TEST(PosixFileSystem, ReportsDosErrorCodes) {
   EXPECT_EQ(attributes & kAttrDirectory, kAttrDirectory);
 }
 
-TEST(PosixFileSystem, ReadOnlyDirectoryDeniesCreation) {
-  if (geteuid() == 0) GTEST_SKIP() << "root is never denied";
-  TempDir dir;
-  testing::MakeDirectory(dir / "locked");
-  chmod((dir / "locked").c_str(), 0500);
-  PosixFileSystem files;
-  FileSystem::Handle handle;
-  EXPECT_EQ(files.Create(dir / "locked/new.dat", handle), kDosAccessDenied);
-}
-
-TEST(PosixFileSystem, RunningOutOfHandlesGivesCode4) {
-  TempDir dir;
-  WriteFile(dir / "f", "x");
-  rlimit saved;
-  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
-  rlimit lowered = saved;
-  lowered.rlim_cur = 32;
-  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
-  PosixFileSystem files;
-  std::vector<FileSystem::Handle> handles;
-  int result = kDosOk;
-  for (int i = 0; i < 64 && result == kDosOk; ++i) {
-    FileSystem::Handle handle;
-    result = files.Open(dir / "f", OpenAccess::kReadOnly, handle);
-    if (result == kDosOk) handles.push_back(handle);
-  }
-  for (auto handle : handles) files.Close(handle);
-  setrlimit(RLIMIT_NOFILE, &saved);
-  EXPECT_EQ(result, kDosTooManyOpenFiles);
-}
-
-TEST(PosixFileSystem, ZeroByteWriteCutsTheFileAndSeekReportsPositions) {
+TEST(NativeFileSystem, ZeroByteWriteCutsTheFileAndSeekReportsPositions) {
   TempDir dir;
   WriteFile(dir / "f", "0123456789");
-  PosixFileSystem files;
+  NativeFileSystem files;
   FileSystem::Handle handle;
   ASSERT_EQ(files.Open(dir / "F", OpenAccess::kReadWrite, handle), kDosOk);
   int64_t position;
@@ -117,7 +65,7 @@ TEST(PosixFileSystem, ZeroByteWriteCutsTheFileAndSeekReportsPositions) {
 TEST(ReplaceFile, WritesNewContentUnderTheOldSpellingAndLeavesNoTemporary) {
   TempDir dir;
   WriteFile(dir / "init.tmp", "old");
-  PosixFileSystem files;
+  NativeFileSystem files;
   ASSERT_EQ(ReplaceFile(files, dir / "INIT.TMP", "new!", 4), kDosOk);
   EXPECT_EQ(testing::ListDirectory(dir.path()), std::vector<std::string>{"init.tmp"});
   EXPECT_EQ(*ReadFile(dir / "init.tmp"), "new!");
@@ -127,21 +75,17 @@ TEST(ReplaceFile, KeepsTheOldFileWhenTheReplacementCannotBeMade) {
   TempDir dir;
   testing::MakeDirectory(dir / "INIT.TMP.QVNEW");  // the temporary name is taken
   WriteFile(dir / "INIT.TMP", "old");
-  PosixFileSystem files;
+  NativeFileSystem files;
   EXPECT_EQ(ReplaceFile(files, dir / "INIT.TMP", "new!", 4), kDosAccessDenied);
   EXPECT_EQ(*ReadFile(dir / "INIT.TMP"), "old");
 }
 
-TEST(Host, TellsPathParametersFromOptionGroups) {
-  TempDir dir;
-  testing::MakeDirectory(dir / "game");
+TEST(Host, JoinsTheParametersWhenNoRawTailIsGiven) {
   testing::InProcessHost run;
-  EXPECT_TRUE(run.host.IsPathParameter(dir / "game"));
-  EXPECT_TRUE(run.host.IsPathParameter(dir / "GAME"));
-  EXPECT_FALSE(run.host.IsPathParameter("/d/x"));
-  EXPECT_FALSE(run.host.IsPathParameter("-d"));
   run.host.args = {"a;b", "c"};
   EXPECT_EQ(run.host.CommandTail(), "a;b c");
+  run.host.rawCommandTail = " a;b   c ";
+  EXPECT_EQ(run.host.CommandTail(), " a;b   c ");
 }
 
 }  // namespace

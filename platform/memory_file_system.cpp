@@ -120,9 +120,9 @@ int MemoryFileSystem::Read(Handle handle, void* buffer, size_t count, size_t& do
   if (file == open_.end()) return kDosInvalidHandle;
   const std::string& data = *file->second.data;
   auto position = static_cast<size_t>(file->second.position);
-  if (position < data.size()) {
+  if (count > 0 && position < data.size()) {
     done = std::min(count, data.size() - position);
-    if (done > 0) std::memcpy(buffer, data.data() + position, done);
+    std::memcpy(buffer, data.data() + position, done);
     file->second.position += static_cast<int64_t>(done);
   }
   return kDosOk;

@@ -4,6 +4,7 @@
 // RunProgram, so a whole run can be driven in-process by tests.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,12 +32,21 @@ struct Host {
   std::string programPath;        // the program file's own path name
   XmsLink xmsLink;
 
-  // The raw command tail: the parameters joined by single spaces.
+  // The raw command tail. A POSIX shell has split the line already, so there
+  // (and on a host made without a raw tail) it is the parameters joined by
+  // single spaces. Windows passes the line as typed: the tail (rawCommandTail)
+  // is the text after the program name and the blanks behind it, every blank
+  // kept and the quote marks taken away as the C run-time takes them, so
+  // quoted words give the same tail as on POSIX.
   std::string CommandTail() const;
-  // The one rule of this host for classifying a parameter: one that begins
-  // with "/" and names an existing file or directory is a path, not an option
-  // group ("/home/me/game" is a directory, "/d/x" the options D and X).
+  // The one rule of this host for classifying a parameter. On POSIX, one that
+  // begins with "/" and names an existing file or directory is a path, not an
+  // option group ("/home/me/game" is a directory, "/d/x" the options D and X).
+  // On Windows "/" begins no absolute path, so such a parameter is always an
+  // option group, as under DOS.
   bool IsPathParameter(std::string_view parameter) const;
+
+  std::optional<std::string> rawCommandTail = std::nullopt;  // where the host passes one
 };
 
 using RunFunction = int (*)(Host& host);
@@ -61,8 +71,12 @@ inline constexpr int kRunTimeAbstractCall = 255;
 // Runs `run` over `host` and returns the exit code, however the run ended.
 int RunProgram(Host& host, RunFunction run);
 
-// The executable's main: a host over this process (POSIX files, standard
-// input and output, the parameters, the program's real path), then RunProgram.
+// The executable's main: a host over this process (the host's files, standard
+// input and output, the parameters, the program's real path; on Windows also
+// the raw command tail), then RunProgram. Standard output gets the console's
+// bytes unchanged (no LF to CR LF on Windows); a Windows console window is
+// written in UTF-16, so it shows the code page 437 characters whatever its
+// code page.
 int HostMain(int argc, char** argv, RunFunction run);
 
 }  // namespace qv

@@ -1,10 +1,12 @@
 #include "tests/support/test_support.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 
 namespace qv::testing {
 
+#ifndef _WIN32
 TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");
   std::string pattern = std::string(base != nullptr && *base ? base : "/tmp") + "/qvtest.XXXXXX";
@@ -59,6 +62,8 @@ std::vector<std::string> ListDirectory(const std::string& path) {
   return names;
 }
 
+#endif  // the Windows versions are in test_support_windows.cpp
+
 namespace {
 
 std::string Printable(const std::string& bytes, size_t from, size_t count) {
@@ -89,6 +94,7 @@ std::string Printable(const std::string& bytes, size_t from, size_t count) {
          << "\"\n  actual:   \"" << Printable(actual, from, 64) << "\"";
 }
 
+#ifndef _WIN32
 std::string ProgramPath(const std::string& program) { return std::string(QV_BIN_DIR) + "/" + program; }
 
 namespace {
@@ -147,11 +153,7 @@ RunResult RunExecutable(const std::string& executable, const std::vector<std::st
   return result;
 }
 
-InProcessHost::InProcessHost(std::vector<std::string> args, const std::string& input,
-                             FileSystem* otherFiles)
-    : in_(input),
-      console_(in_, out_),
-      host{otherFiles != nullptr ? *otherFiles : files, heap, xms, console_, std::move(args), "", {}} {}
+#endif
 
 void AppendU16(std::string& bytes, uint16_t value) {
   bytes += static_cast<char>(value & 0xFF);

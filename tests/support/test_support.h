@@ -11,12 +11,27 @@
 #include <string>
 #include <vector>
 
+#include "platform/captured_host.h"
+#include "platform/native_file_system.h"
 #include "platform/process.h"
-#include "platform/posix_file_system.h"
+
+#ifdef _WIN32
+namespace qv {
+// Tests written for the POSIX host name its file system; on Windows the same
+// tests run over the Windows one.
+using PosixFileSystem = WindowsFileSystem;
+// Such tests may also link a file to a device (a full disk, say) after they
+// found that the device exists, which it never does on Windows; this stand-in
+// for POSIX symlink makes no link: -1 with errno ENOSYS.
+int symlink(const char* target, const char* link);
+}  // namespace qv
+#endif
 
 namespace qv::testing {
 
-// A fresh directory, removed with everything in it when the object goes.
+// A fresh directory, removed with everything in it when the object goes. On
+// Windows its path has "/" as separator and is in upper case, the spelling
+// that programs show for a directory given to them.
 class TempDir {
  public:
   TempDir();
@@ -49,35 +64,28 @@ struct RunResult {
   std::string errors;  // standard error
 };
 
-// The path of a built program ("qvsplit" and so on).
+// The path of a built program ("qvsplit" and so on; on Windows with ".exe").
 std::string ProgramPath(const std::string& program);
 
-// Runs a built executable in `directory` with `input` on standard input.
+// Runs a built executable in `directory` with `input` on standard input. On
+// Windows the parameters become one command line, each quoted as the C
+// run-time reads it where it holds a blank or a quote.
 RunResult RunExecutable(const std::string& executable, const std::vector<std::string>& args,
                         const std::string& directory, const std::string& input = "");
+
+// The host's file system, which an InProcessHost runs over by default.
+struct HostFiles {
+  NativeFileSystem files;
+};
 
 // A host over the real file system (or `files`, such as a FaultyFileSystem)
 // with in-memory console streams, for running a program's run function
 // in-process.
-class InProcessHost {
+class InProcessHost : public HostFiles, public CapturedHost {
  public:
   explicit InProcessHost(std::vector<std::string> args = {}, const std::string& input = "",
-                         FileSystem* files = nullptr);
-
-  int Run(RunFunction run) { return RunProgram(host, run); }
-  std::string Output() const { return out_.str(); }
-
-  PosixFileSystem files;
-  Heap heap;
-  XmsDriver xms;
-
- private:
-  std::istringstream in_;
-  std::ostringstream out_;
-  Console console_;
-
- public:
-  Host host;
+                         FileSystem* otherFiles = nullptr)
+      : CapturedHost(otherFiles != nullptr ? *otherFiles : files, std::move(args), input) {}
 };
 
 // Byte-string building for fixtures.

@@ -1,0 +1,81 @@
+// Tests of what only the POSIX host does: names looked up ignoring case,
+// permissions and the per-process limit on open files.
+#include "platform/posix_file_system.h"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "platform/dos_error.h"
+#include "tests/support/test_support.h"
+
+namespace qv {
+namespace {
+
+using testing::TempDir;
+using testing::WriteFile;
+
+TEST(ResolveHostPath, FindsComponentsIgnoringCaseAndReadsBackslashAsSeparator) {
+  TempDir dir;
+  testing::MakeDirectory(dir / "game");
+  WriteFile(dir / "game/player3.rst", "x");
+  EXPECT_EQ(ResolveHostPath(dir.path() + "\\GAME\\PLAYER3.RST"), dir / "game/player3.rst");
+  EXPECT_EQ(ResolveHostPath(dir.path() + "/Game/"), dir / "game/");
+  // A new name keeps the spelling it was built with.
+  EXPECT_EQ(ResolveHostPath(dir.path() + "\\GAME\\SHIP3.DAT"), dir / "game/SHIP3.DAT");
+}
+
+TEST(ResolveHostPath, PrefersTheExactSpellingThenTheFirstInSortedOrder) {
+  TempDir dir;
+  WriteFile(dir / "chart.qv", "a");
+  WriteFile(dir / "Chart.qv", "b");
+  WriteFile(dir / "CHART.QV", "c");
+  EXPECT_EQ(ResolveHostPath(dir / "Chart.qv"), dir / "Chart.qv");
+  EXPECT_EQ(ResolveHostPath(dir / "cHART.QV"), dir / "CHART.QV");
+}
+
+TEST(PosixFileSystem, ReadOnlyDirectoryDeniesCreation) {
+  if (geteuid() == 0) GTEST_SKIP() << "root is never denied";
+  TempDir dir;
+  testing::MakeDirectory(dir / "locked");
+  chmod((dir / "locked").c_str(), 0500);
+  PosixFileSystem files;
+  FileSystem::Handle handle;
+  EXPECT_EQ(files.Create(dir / "locked/new.dat", handle), kDosAccessDenied);
+}
+
+TEST(PosixFileSystem, RunningOutOfHandlesGivesCode4) {
+  TempDir dir;
+  WriteFile(dir / "f", "x");
+  rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit lowered = saved;
+  lowered.rlim_cur = 32;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  PosixFileSystem files;
+  std::vector<FileSystem::Handle> handles;
+  int result = kDosOk;
+  for (int i = 0; i < 64 && result == kDosOk; ++i) {
+    FileSystem::Handle handle;
+    result = files.Open(dir / "f", OpenAccess::kReadOnly, handle);
+    if (result == kDosOk) handles.push_back(handle);
+  }
+  for (auto handle : handles) files.Close(handle);
+  setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(result, kDosTooManyOpenFiles);
+}
+
+TEST(Host, TellsPathParametersFromOptionGroups) {
+  TempDir dir;
+  testing::MakeDirectory(dir / "game");
+  testing::InProcessHost run;
+  EXPECT_TRUE(run.host.IsPathParameter(dir / "game"));
+  EXPECT_TRUE(run.host.IsPathParameter(dir / "GAME"));
+  EXPECT_FALSE(run.host.IsPathParameter("/d/x"));
+  EXPECT_FALSE(run.host.IsPathParameter("-d"));
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,60 @@
+// The Windows side of the process: the path rule for parameters, the command
+// line as Windows passes it, the program's own path from its module, and the
+// standard streams: binary mode, so that the console's bytes go out and come
+// in unchanged, or a console window's own UTF-16 calls when they are one.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <iostream>
+
+#include "platform/process.h"
+#include "platform/windows_command_line.h"
+#include "platform/windows_console.h"
+#include "platform/windows_file_system.h"
+
+namespace qv {
+
+bool Host::IsPathParameter(std::string_view) const { return false; }
+
+namespace {
+
+std::string OwnPath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return {};
+    if (n < path.size()) {
+      path.resize(n);
+      return Utf8FromWide(path);
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+}  // namespace
+
+int HostMain(int, char**, RunFunction run) {
+  std::ios::sync_with_stdio(false);
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  ConsoleWindowInput typedInput(input);
+  ConsoleWindowOutput windowOutput(output);
+  std::istream typed(&typedInput);
+  std::ostream window(&windowOutput);
+  WindowsFileSystem files;
+  Heap heap;
+  XmsDriver xms;
+  Console console(IsConsoleWindow(input) ? typed : std::cin,
+                  IsConsoleWindow(output) ? window : std::cout);
+  Host host{files, heap, xms, console, {}, OwnPath(), {}};
+  const wchar_t* line = GetCommandLineW();
+  host.args = WindowsParameters(line);
+  host.rawCommandTail = WindowsCommandTail(line);
+  return RunProgram(host, run);
+}
+
+}  // namespace qv
