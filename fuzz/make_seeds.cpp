@@ -38,10 +38,11 @@ void UnpackerSeeds(const std::filesystem::path& directory) {
 
 // QVFUSE seeds: the first byte chooses the options (see qvfuse_fuzz.cpp).
 void MergerSeeds(const std::filesystem::path& directory) {
-  using qv::fuzz::JoinParts;
   using qv::chart_fixture::SmallChart;
+  using qv::fuzz::JoinParts;
   WriteSeed(directory, "two", "\x02" + JoinParts({SmallChart(1), SmallChart(2)}));
-  WriteSeed(directory, "three-m", "\x05" + JoinParts({SmallChart(1), SmallChart(2), SmallChart(3)}));
+  WriteSeed(directory, "three-m",
+            "\x05" + JoinParts({SmallChart(1), SmallChart(2), SmallChart(3)}));
 }
 
 // QVTOPICS seeds: QV.RES, the additional file, the answer.

@@ -20,7 +20,7 @@ TEST(QvfusePrefixes, EveryPrefixEndsWithTheProgramsOwnMessage) {
   std::string chart = chart_fixture::SmallChart(2);
   std::string sound = chart_fixture::SmallChart(1);
   const std::string done = "\xE2\x96\xA0 Done.";  // as the console shows it
-  const std::string badFormat = "new format.";      // the end of "Bad file format: ..."
+  const std::string badFormat = "new format.";    // the end of "Bad file format: ..."
   for (size_t size = 0; size <= chart.size(); ++size) {
     MemoryFileSystem disk;
     disk.AddFile("GAME/chart1.qv", sound);

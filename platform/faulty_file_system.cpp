@@ -6,8 +6,8 @@ namespace qv {
 
 bool FaultyFileSystem::Fails(Kind kind, std::string_view name, std::string_view target) {
   ++operations_;
-  bool fails = failAt_ != 0 && (operations_ == failAt_ ||
-                                (mode_ == Mode::kFromThenOn && operations_ > failAt_));
+  bool fails = failAt_ != 0 &&
+               (operations_ == failAt_ || (mode_ == Mode::kFromThenOn && operations_ > failAt_));
   if (fails) ++failures_;
   log_.push_back({kind, std::string(name), std::string(target), fails});
   return fails;

@@ -64,8 +64,8 @@ void ExpectResultFilesErasedOnlyWhenDataIsOnDisk(const std::vector<Operation>& l
     }
     for (const auto& [name, written] : lastWrite) {
       if (name.ends_with(".QVNEW")) continue;  // renamed into place, checked as a state file
-      EXPECT_FALSE(failed.count(name)) << erase.name << " erased after a failed operation on "
-                                       << name;
+      EXPECT_FALSE(failed.count(name))
+          << erase.name << " erased after a failed operation on " << name;
       ASSERT_TRUE(lastSync.count(name)) << name << " never synced before " << erase.name;
       EXPECT_GT(lastSync[name], written) << name << " written after its sync";
       EXPECT_TRUE(directorySynced && lastDirectorySync > lastSync[name])
