@@ -3,6 +3,8 @@
 // reported, and a one-time fault leaves no temporary file behind.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "cleaner/fixture/game_fixture.h"
 #include "cleaner/qvclean.h"
 #include "platform/faulty_file_system.h"
@@ -47,6 +49,42 @@ TEST(QvcleanFaults, InitTmpIsOldOrNewWhicheverOperationFails) {
       }
       if (files.Failures() == 0) break;
     }
+  }
+}
+
+// A whole run on a disk that fills up at every point in turn: the files it
+// deletes are gone as they would be, every other file is as it was or as a
+// run with room leaves it, and nothing else appears.
+TEST(QvcleanFaults, ADiskThatFillsUpLeavesOldOrNewFiles) {
+  MemoryFileSystem initial;
+  SetUpGame(initial);
+  size_t used = 0;
+  for (const auto& [name, bytes] : initial.Files()) used += bytes.size();
+  std::map<std::string, std::string> after;
+  {
+    MemoryFileSystem disk;
+    SetUpGame(disk);
+    testing::InProcessHost run({"game", "3"}, "", &disk);
+    ASSERT_EQ(run.Run(RunQvclean), 0);
+    after = disk.Files();
+  }
+  for (size_t room = 0;; ++room) {
+    MemoryFileSystem disk;
+    SetUpGame(disk);
+    disk.SetDiskSize(used + room);
+    testing::InProcessHost run({"game", "3"}, "", &disk);
+    EXPECT_EQ(run.Run(RunQvclean), 0);
+    SCOPED_TRACE(std::to_string(room) + " bytes free: " + run.Output());
+    auto now = disk.Files();
+    if (now == after) break;
+    for (const auto& [name, bytes] : now) {
+      bool isOld = initial.Contents(name) == bytes;
+      bool isNew = after.count(name) && after.at(name) == bytes;
+      EXPECT_TRUE(isOld || isNew) << name;
+      if (!after.count(name)) ADD_FAILURE() << name << " should be deleted";
+    }
+    EXPECT_NE(run.Output().find(kWarning), std::string::npos);
+    ASSERT_LT(room, 10000u);
   }
 }
 

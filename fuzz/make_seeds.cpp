@@ -36,63 +36,20 @@ void UnpackerSeeds(const std::filesystem::path& directory) {
   WriteSeed(directory, "checksum-x", std::string(1, '\x10') + Build(broken).bytes);
 }
 
-// A small starcharts file of `race` with a bit of every record kind.
-std::string SmallChart(int race) {
-  using namespace qv::chart_fixture;
-  ChartBuilder chart;
-  chart.Stamp(static_cast<int16_t>(10 + race)).PlanetNames({"Alpha", "Beta"}).ShipNames({"Scout"});
-  for (int16_t id = 1; id <= 3; ++id) {
-    std::string planet = PlanetBody(static_cast<int16_t>(id + race));
-    SetPlanetStamp(planet, 1, static_cast<int16_t>(race));
-    SetField(planet, 4, 2, static_cast<uint32_t>(race * 100 + id));
-    chart.Planet(planet);
-  }
-  std::string ship = ShipBody(static_cast<int16_t>(race));
-  SetShipStamp(ship, 2, static_cast<int16_t>(race));
-  chart.Ship(ship);
-  chart.PlanetProperties(2, {StringSlot("note " + std::to_string(race)), IntegerSlot(race),
-                             RealSlot(race * 1.5), SingleSlot(0.25f), BooleanSlot(1)});
-  chart.ShipProperties(static_cast<int16_t>(race), {StringSlot("fleet"), EmptySlot()});
-  std::string autobuild = AutobuildBody(0);
-  SetAutobuildEntry(autobuild, 2, static_cast<uint8_t>(race));
-  chart.Autobuild(autobuild);
-  chart.Record(9, "pass-through");
-  return chart.End().Build();
-}
-
 // QVFUSE seeds: the first byte chooses the options (see qvfuse_fuzz.cpp).
 void MergerSeeds(const std::filesystem::path& directory) {
+  using qv::chart_fixture::SmallChart;
   using qv::fuzz::JoinParts;
   WriteSeed(directory, "two", "\x02" + JoinParts({SmallChart(1), SmallChart(2)}));
-  WriteSeed(directory, "three-m", "\x05" + JoinParts({SmallChart(1), SmallChart(2), SmallChart(3)}));
-}
-
-// A help menu with an index entry and a tree entry, and pages with markup.
-std::string HelpFile() {
-  using namespace qv::resource_fixture;
-  std::string menu = "     Topics\n" + MenuLine(1000, 900, 'g', "INDEX.TXT", "Index") + "\n" +
-                     MenuLine(2000, 0, 't', "TREE.TXT", "Rules", 2500) + "\n     Choice: ";
-  ResourceFileBuilder help;
-  help.Add(12345, menu);
-  help.Add(900, "Header\r\n");
-  help.Add(1000, page::CrossReference(1001) + " One\n" + page::CrossReference(1002, "ix") + " Two");
-  help.Add(1001, page::Heading() + "Title\n  under line" + page::Tab(2) + "x\x9C\xA9");
-  help.Add(1002, page::Literal('\x11') + page::Skip2("ab") + page::Skip6("abcdef") + "\x18\x19");
-  help.Add(2000, "Rules " + page::CrossReference(2100) + "more");
-  help.Add(2100, "More " + page::CrossReference(2000) + "back\xDD\xDE\xAA");
-  return help.Build();
-}
-
-std::string ExtraFile() {
-  using namespace qv::resource_fixture;
-  ResourceFileBuilder extra;
-  extra.Add(1001, "Replaced page\n");
-  return extra.Build();
+  WriteSeed(directory, "three-m",
+            "\x05" + JoinParts({SmallChart(1), SmallChart(2), SmallChart(3)}));
 }
 
 // QVTOPICS seeds: QV.RES, the additional file, the answer.
 void GlossarySeeds(const std::filesystem::path& directory) {
   using qv::fuzz::JoinParts;
+  using qv::resource_fixture::ExtraFile;
+  using qv::resource_fixture::HelpFile;
   WriteSeed(directory, "index", JoinParts({HelpFile(), ExtraFile(), "a\n"}));
   WriteSeed(directory, "tree", JoinParts({HelpFile(), ExtraFile(), "B\n"}));
 }
@@ -100,6 +57,7 @@ void GlossarySeeds(const std::filesystem::path& directory) {
 // QVENROL seeds: the configuration file, the resource file, the command tail.
 void RegistrarSeeds(const std::filesystem::path& directory) {
   using qv::fuzz::JoinParts;
+  using qv::resource_fixture::ExtraFile;
   WriteSeed(directory, "new", JoinParts({"", ExtraFile(), "extra.res ; comment"}));
   WriteSeed(directory, "add",
             JoinParts({"; Trevic Resource Configuration File\r\nother.res\r\n\x1Arest", ExtraFile(),

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/dos_error.h"
+
 namespace qv {
 
 bool IsSafeOutputName(const Text& name) {
@@ -29,6 +31,13 @@ void GlossaryOutput::WriteLine(std::string_view text) {
 void GlossaryOutput::Say(std::string_view text) {
   text_.Flush();
   if (!Failed()) host_.console.Write(text);
+}
+
+void GlossaryOutput::Close() {
+  // What is still held goes to the file first; a full disk may show only at
+  // the close.
+  text_.Flush();
+  if (file_.Close() != kDosOk && !Failed()) text_.Error(kStreamWriteError, 0);
 }
 
 void GlossaryOutput::ReportFailure() {

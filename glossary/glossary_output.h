@@ -35,6 +35,9 @@ class GlossaryOutput {
   void WriteLine(std::string_view text);
   // A console message, skipped after a failure.
   void Say(std::string_view text);
+  // Closes the file; a failed close (a full disk may show only then) counts
+  // as a failed write.
+  void Close();
   // Reports a remembered failure once; the file may be incomplete.
   void ReportFailure();
 

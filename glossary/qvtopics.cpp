@@ -187,6 +187,7 @@ int RunQvtopics(Host& host) {
   output.Say("Making " + name + " from QV.RES:\r\n");
   WriteEntry(host, *chain, entry, output);
   chain.reset();
+  output.Close();
   output.ReportFailure();
   return 0;
 }

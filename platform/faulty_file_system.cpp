@@ -4,28 +4,41 @@
 
 namespace qv {
 
-bool FaultyFileSystem::Fails() {
+bool FaultyFileSystem::Fails(Kind kind, std::string_view name, std::string_view target) {
   ++operations_;
-  bool fails = failAt_ != 0 && (operations_ == failAt_ ||
-                                (mode_ == Mode::kFromThenOn && operations_ > failAt_));
+  bool fails = failAt_ != 0 &&
+               (operations_ == failAt_ || (mode_ == Mode::kFromThenOn && operations_ > failAt_));
   if (fails) ++failures_;
+  log_.push_back({kind, std::string(name), std::string(target), fails});
   return fails;
 }
 
+std::string FaultyFileSystem::NameOf(Handle handle) const {
+  auto name = names_.find(handle);
+  return name == names_.end() ? std::string() : name->second;
+}
+
 int FaultyFileSystem::Open(std::string_view name, OpenAccess access, Handle& handle) {
-  return inner_.Open(name, access, handle);
+  int result = inner_.Open(name, access, handle);
+  if (result == kDosOk) names_[handle] = std::string(name);
+  log_.push_back({Kind::kOpen, std::string(name), {}, false});
+  return result;
 }
 
 int FaultyFileSystem::Create(std::string_view name, Handle& handle) {
-  if (Fails()) return kDosAccessDenied;
-  return inner_.Create(name, handle);
+  if (Fails(Kind::kCreate, name)) return kDosAccessDenied;
+  int result = inner_.Create(name, handle);
+  if (result == kDosOk) names_[handle] = std::string(name);
+  return result;
 }
 
 int FaultyFileSystem::Close(Handle handle) {
   // The handle is given back in any case; only the result tells of the fault,
   // as when a full disk shows at close.
+  std::string name = NameOf(handle);
+  names_.erase(handle);
   int result = inner_.Close(handle);
-  return Fails() ? kDosWriteFault : result;
+  return Fails(Kind::kClose, name) ? kDosWriteFault : result;
 }
 
 int FaultyFileSystem::Read(Handle handle, void* buffer, size_t count, size_t& done) {
@@ -33,7 +46,7 @@ int FaultyFileSystem::Read(Handle handle, void* buffer, size_t count, size_t& do
 }
 
 int FaultyFileSystem::Write(Handle handle, const void* buffer, size_t count, size_t& done) {
-  if (Fails()) {
+  if (Fails(Kind::kWrite, NameOf(handle))) {
     done = 0;
     return kDosOk;
   }
@@ -45,12 +58,12 @@ int FaultyFileSystem::Seek(Handle handle, int64_t offset, SeekOrigin origin, int
 }
 
 int FaultyFileSystem::Sync(Handle handle) {
-  if (Fails()) return kDosWriteFault;
+  if (Fails(Kind::kSync, NameOf(handle))) return kDosWriteFault;
   return inner_.Sync(handle);
 }
 
 int FaultyFileSystem::Delete(std::string_view name) {
-  if (Fails()) return kDosAccessDenied;
+  if (Fails(Kind::kDelete, name)) return kDosAccessDenied;
   return inner_.Delete(name);
 }
 
@@ -59,12 +72,12 @@ int FaultyFileSystem::GetAttributes(std::string_view name, uint16_t& attributes)
 }
 
 int FaultyFileSystem::Rename(std::string_view from, std::string_view to) {
-  if (Fails()) return kDosAccessDenied;
+  if (Fails(Kind::kRename, from, to)) return kDosAccessDenied;
   return inner_.Rename(from, to);
 }
 
 int FaultyFileSystem::SyncDirectoryOf(std::string_view name) {
-  if (Fails()) return kDosWriteFault;
+  if (Fails(Kind::kSyncDirectory, name)) return kDosWriteFault;
   return inner_.SyncDirectoryOf(name);
 }
 

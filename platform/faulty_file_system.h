@@ -2,10 +2,15 @@
 // program leaves behind when a disk fills up or a write fails. It forwards
 // everything to another file system and counts the operations that change the
 // disk (create, write, close, rename, delete, sync); the k-th of them fails,
-// once or from then on.
+// once or from then on. It also keeps a log of the counted operations, with
+// the names they concern, so that a test can check their order (a file synced
+// before another is deleted, say).
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -14,6 +19,13 @@ namespace qv {
 class FaultyFileSystem : public FileSystem {
  public:
   enum class Mode { kOnce, kFromThenOn };
+  enum class Kind { kOpen, kCreate, kWrite, kClose, kRename, kDelete, kSync, kSyncDirectory };
+  struct Operation {
+    Kind kind;
+    std::string name;    // the file's name as opened or created; the old name of a rename
+    std::string target;  // the new name of a rename
+    bool failed;
+  };
 
   explicit FaultyFileSystem(FileSystem& inner) : inner_(inner) {}
 
@@ -22,9 +34,11 @@ class FaultyFileSystem : public FileSystem {
     failAt_ = k;
     mode_ = mode;
   }
-  // The counted operations so far, failed ones included.
+  // The counted operations so far, failed ones included, and their log (with
+  // the opening of files, which is logged but neither counted nor failed).
   uint64_t Operations() const { return operations_; }
   uint64_t Failures() const { return failures_; }
+  const std::vector<Operation>& Log() const { return log_; }
 
   int Open(std::string_view name, OpenAccess access, Handle& handle) override;
   int Create(std::string_view name, Handle& handle) override;
@@ -41,14 +55,17 @@ class FaultyFileSystem : public FileSystem {
   int SyncDirectoryOf(std::string_view name) override;
 
  private:
-  // Counts one operation; true when it is to fail.
-  bool Fails();
+  // Counts and logs one operation; true when it is to fail.
+  bool Fails(Kind kind, std::string_view name, std::string_view target = {});
+  std::string NameOf(Handle handle) const;
 
   FileSystem& inner_;
   uint64_t failAt_ = 0;
   Mode mode_ = Mode::kOnce;
   uint64_t operations_ = 0;
   uint64_t failures_ = 0;
+  std::vector<Operation> log_;
+  std::map<Handle, std::string> names_;
 };
 
 }  // namespace qv

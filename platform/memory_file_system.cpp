@@ -139,11 +139,13 @@ int MemoryFileSystem::Write(Handle handle, const void* buffer, size_t count, siz
     data.resize(position);
     return kDosOk;
   }
-  size_t used = DiskUsed();
-  size_t end = position + count;
-  size_t growth = end > data.size() ? end - data.size() : 0;
-  size_t room = diskSize_ > used ? diskSize_ - used : 0;
-  if (growth > room) count -= std::min(count, growth - room);  // a full disk: short count
+  if (diskSize_ != SIZE_MAX) {  // the sum of all files is only needed for a bounded disk
+    size_t used = DiskUsed();
+    size_t end = position + count;
+    size_t growth = end > data.size() ? end - data.size() : 0;
+    size_t room = diskSize_ > used ? diskSize_ - used : 0;
+    if (growth > room) count -= std::min(count, growth - room);  // a full disk: short count
+  }
   if (count == 0) return kDosOk;
   if (data.size() < position + count) data.resize(position + count, '\0');
   std::memcpy(data.data() + position, buffer, count);

@@ -177,8 +177,7 @@ TEST(Faults, StateFilesAreReplacedWholeOrNotAtAll) {
     EXPECT_NE(run.output.find("WARNING: Can't write " + c.blocked + ".\n"), std::string::npos)
         << run.output;
     EXPECT_TRUE(run.output.ends_with("1 RST file unpacked.\n"));
-    // CONTRLn.DAT is deleted before it is written again.
-    EXPECT_EQ(game.Get(c.blocked), c.blocked == "CONTRL1.DAT" ? "<missing>" : "old");
+    EXPECT_EQ(game.Get(c.blocked), "old");
   }
 }
 

@@ -34,9 +34,10 @@ void EraseResultFile(RunState& run, const std::string& name) {
   std::string path = run.PathOf(name);
   run.Print("Erasing " + name);
   // The data files were synced as they were closed; their directory entries
-  // go to the disk too before the result file goes.
-  run.host.files.SyncDirectoryOf(path);
-  if (run.host.files.Delete(path) != kDosOk) run.Print(": Error!");
+  // go to the disk too before the result file goes, or it stays.
+  if (run.host.files.SyncDirectoryOf(path) != kDosOk || run.host.files.Delete(path) != kDosOk) {
+    run.Print(": Error!");
+  }
   run.PrintLine("");
 }
 
@@ -66,7 +67,9 @@ void UnpackPlayer(RunState& run, int player, InitWords& init) {
   }
   ++run.unpackedCount;
   PutU16(init.data() + 2 * (player - 1), 1);
-  if (run.settings.eraseResultFiles) EraseResultFile(run, name);
+  // A result file whose data could not all be written stays, whatever the
+  // options, so that nothing of it is lost.
+  if (run.settings.eraseResultFiles && !run.dataLeftOut) EraseResultFile(run, name);
   run.PrintLine("");
 }
 

@@ -57,7 +57,9 @@ void DeleteStaleFiles(ResultFile& file) {
   DeleteFile(file.run, file.FileName("SKORE", ".DAT"));
   DeleteFile(file.run, file.FileName("CP", ".QV"));
   DeleteFile(file.run, file.FileName("CMD", ".TXT"));
-  DeleteFile(file.run, file.FileName("CONTRL", ".DAT"));
+  // With option W the file is replaced in one step right after; deleting it
+  // first would lose the old one if the replacement fails.
+  if (!file.run.settings.winplanFiles) DeleteFile(file.run, file.FileName("CONTRL", ".DAT"));
 }
 
 }  // namespace
@@ -65,6 +67,7 @@ void DeleteStaleFiles(ResultFile& file) {
 void UnpackResultFile(RunState& run, ResultReader& reader, int player) {
   run.resultError = false;
   run.unwrittenFile.clear();
+  run.dataLeftOut = false;
   ResultFile file(run, reader, player);
   reader.SeekTo(0);
   if (!ReadHeader(file)) return;

@@ -47,6 +47,10 @@ struct RunState {
   std::string unwrittenFile;
   // Blocks for the result file and the data files, used again and again.
   BufferPool buffers;
+  // Set when a data file of the current result file was left out while the
+  // run goes on (it could not be created, or memory was short): the result
+  // file is kept, as its data are not all on the disk.
+  bool dataLeftOut = false;
 
   // The name of a file of the game directory.
   std::string PathOf(std::string_view fileName) const {

@@ -116,6 +116,7 @@ void UnpackUfoDatabase(ResultFile& file) {
   OutputFile out(run, file.PathOf("SKORE", ".DAT"));
   if (!out.Create()) {
     run.PrintLine("ERROR: can't create extended UFO database file");
+    run.dataLeftOut = true;
     return;
   }
   uint8_t header[kSkoreHeaderSize] = {};
@@ -153,6 +154,7 @@ void AddAdditionalTargets(ResultFile& file) {
   HeapBuffer records(run.host.heap, size);
   if (!records.Ok()) {
     run.PrintLine("ERROR: Not enough memory to load additional targets");
+    run.dataLeftOut = true;
     return;
   }
   if (!file.reader.ReadExactly(records.data(), size)) {
@@ -170,6 +172,7 @@ void AddAdditionalTargets(ResultFile& file) {
     if (ext.ReadAt(0, word, sizeof word) == sizeof word) before = GetU16(word);
   } else if (!ext.Create()) {
     run.PrintLine("ERROR: Unable to create TARGETx.EXT");
+    run.dataLeftOut = true;
     return;
   }
   uint16_t total = static_cast<uint16_t>(before + count);

@@ -201,11 +201,11 @@ TEST(Winplan, WinplanFilesThatCannotBeCreatedEndWithTheirMessages) {
       {"KORE1.DAT", "   2 messages\nFATAL: Can't create starchart file.\n", 1},
       {"RACE.NM", "   2 messages\nERROR: Error unpacking Windows part of RST file.\n", 1},
       {"SKORE1.DAT",
-       "ERROR: can't create extended UFO database file\nErasing PLAYER1.RST\n\n"
+       "ERROR: can't create extended UFO database file\n\n"
        "1 RST file unpacked.\n",
        0},
       {"TARGET1.EXT",
-       "ERROR: Unable to create TARGETx.EXT\nErasing PLAYER1.RST\n\n"
+       "ERROR: Unable to create TARGETx.EXT\n\n"
        "1 RST file unpacked.\n",
        0},
   };
@@ -216,7 +216,8 @@ TEST(Winplan, WinplanFilesThatCannotBeCreatedEndWithTheirMessages) {
     RunResult run = game.Run({"/t"});
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_TRUE(run.output.ends_with(c.ending)) << run.output;
-    EXPECT_EQ(game.Has("PLAYER1.RST"), c.exitCode != 0);
+    // A result file whose data are not all written is kept.
+    EXPECT_TRUE(game.Has("PLAYER1.RST"));
   }
 }
 

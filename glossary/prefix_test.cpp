@@ -1,0 +1,92 @@
+// Every prefix of a valid QV.RES, of an additional resource file and of the
+// configuration file: the run ends with the program's own message or its
+// success, and all memory is given back; never a crash or a sanitizer report.
+// And failed file operations while the glossary is written.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+
+#include "glossary/fixture/resource_fixture.h"
+#include "glossary/qvtopics.h"
+#include "platform/faulty_file_system.h"
+#include "platform/memory_file_system.h"
+#include "tests/support/test_support.h"
+
+namespace qv {
+namespace {
+
+std::string LastLine(std::string output) {
+  while (!output.empty() && output.back() == '\n') output.pop_back();
+  return output.substr(output.rfind('\n') + 1);
+}
+
+TEST(QvtopicsPrefixes, EveryPrefixEndsWithTheProgramsOwnMessage) {
+  const std::string files[] = {resource_fixture::HelpFile(), resource_fixture::ExtraFile(),
+                               "; Trevic Resource Configuration File\r\nextra.res ; pages\r\n"};
+  const std::set<std::string> endings = {"Error in resource file: Could not read page #12345.",
+                                         ". Converting..."};
+  for (size_t cut = 0; cut < 3; ++cut) {
+    for (size_t size = 0; size <= files[cut].size(); ++size) {
+      MemoryFileSystem disk;
+      auto content = [&](size_t i) {
+        return i == cut ? std::string_view(files[i]).substr(0, size) : std::string_view(files[i]);
+      };
+      disk.AddFile("QV.RES", content(0));
+      disk.AddFile("EXTRA.RES", content(1));
+      disk.AddFile("qv-res.cfg", content(2));
+      testing::InProcessHost run({}, "a\n", &disk);
+      int exitCode = run.Run(RunQvtopics);
+      std::string last = LastLine(run.Output());
+      EXPECT_EQ(exitCode, 0);
+      ASSERT_TRUE(endings.count(last)) << cut << ", " << size << " bytes: " << run.Output();
+      if (size == files[cut].size()) {
+        EXPECT_EQ(last, ". Converting...");
+        EXPECT_TRUE(disk.Contents("INDEX.TXT").has_value());
+      }
+      EXPECT_EQ(run.heap.Used(), 0) << size << " bytes";
+    }
+  }
+}
+
+// Every disk-changing operation fails in turn, once or from then on: the
+// glossary is written whole, or the run says it is not (a failed close too:
+// the data may not be on the disk).
+TEST(QvtopicsFaultSweep, AGlossaryThatIsNotWholeIsReported) {
+  const std::string warning = "WARNING: An I/O error occured while converting.";
+  auto setUp = [](MemoryFileSystem& disk) {
+    disk.AddFile("QV.RES", resource_fixture::HelpFile());
+    disk.AddFile("EXTRA.RES", resource_fixture::ExtraFile());
+    disk.AddFile("qv-res.cfg", "extra.res\r\n");
+  };
+  std::optional<std::string> whole;
+  {
+    MemoryFileSystem disk;
+    setUp(disk);
+    testing::InProcessHost run({}, "a\n", &disk);
+    ASSERT_EQ(run.Run(RunQvtopics), 0);
+    whole = disk.Contents("INDEX.TXT");
+    ASSERT_TRUE(whole.has_value());
+  }
+  for (auto mode : {FaultyFileSystem::Mode::kOnce, FaultyFileSystem::Mode::kFromThenOn}) {
+    for (uint64_t k = 1;; ++k) {
+      MemoryFileSystem disk;
+      setUp(disk);
+      FaultyFileSystem files(disk);
+      files.FailAt(k, mode);
+      testing::InProcessHost run({}, "a\n", &files);
+      EXPECT_EQ(run.Run(RunQvtopics), 0);
+      SCOPED_TRACE("k=" + std::to_string(k) + ": " + run.Output());
+      bool glossaryFault = false;
+      for (const auto& op : files.Log()) glossaryFault |= op.failed && op.name == "INDEX.TXT";
+      if (glossaryFault || disk.Contents("INDEX.TXT") != whole) {
+        EXPECT_TRUE(run.Output().find(warning) != std::string::npos ||
+                    run.Output().ends_with("Can't create INDEX.TXT.\n"));
+      }
+      if (files.Failures() == 0) break;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv

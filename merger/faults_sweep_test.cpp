@@ -1,0 +1,136 @@
+// Every disk-changing operation of a merge or a spread fails in turn, once or
+// from then on: chart.qv and the spread targets are each their old or their
+// new content, never partial; a target that is not new is reported; a one-time
+// fault leaves no temporary file behind.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+
+#include "merger/fixture/chart_builder.h"
+#include "merger/qvfuse.h"
+#include "platform/faulty_file_system.h"
+#include "platform/memory_file_system.h"
+#include "tests/support/test_support.h"
+
+namespace qv {
+namespace {
+
+using Mode = FaultyFileSystem::Mode;
+
+struct Scenario {
+  std::vector<std::string> args;
+  std::map<std::string, std::string> files;
+  std::vector<std::string> targets;
+};
+
+void Sweep(const Scenario& scenario) {
+  std::map<std::string, std::optional<std::string>> oldContent, newContent;
+  {
+    MemoryFileSystem disk;
+    for (const auto& [name, bytes] : scenario.files) disk.AddFile(name, bytes);
+    testing::InProcessHost run(scenario.args, "", &disk);
+    ASSERT_EQ(run.Run(RunQvfuse), 0) << run.Output();
+    for (const auto& name : scenario.targets) {
+      newContent[name] = disk.Contents(name);
+      auto old = scenario.files.find(name);
+      if (old != scenario.files.end()) oldContent[name] = old->second;
+      ASSERT_NE(newContent[name], oldContent[name]) << name;
+    }
+  }
+  for (Mode mode : {Mode::kOnce, Mode::kFromThenOn}) {
+    for (uint64_t k = 1;; ++k) {
+      MemoryFileSystem disk;
+      for (const auto& [name, bytes] : scenario.files) disk.AddFile(name, bytes);
+      FaultyFileSystem files(disk);
+      files.FailAt(k, mode);
+      testing::InProcessHost run(scenario.args, "", &files);
+      int exitCode = run.Run(RunQvfuse);
+      SCOPED_TRACE("k=" + std::to_string(k) + (mode == Mode::kOnce ? " once" : " from then on"));
+      EXPECT_TRUE(exitCode == 0 || exitCode == 1) << run.Output();
+      for (const auto& name : scenario.targets) {
+        auto now = disk.Contents(name);
+        EXPECT_TRUE(now == oldContent[name] || now == newContent[name])
+            << name << " is neither old nor new: " << now.value_or("<missing>").size() << " bytes";
+        if (now != newContent[name]) {
+          EXPECT_NE(run.Output().find("QVFUSE: "), std::string::npos) << run.Output();
+        }
+      }
+      if (mode == Mode::kOnce) {
+        for (const auto& [name, bytes] : disk.Files()) {
+          EXPECT_FALSE(name.ends_with(".QVNEW")) << name << " left behind";
+        }
+      }
+      if (files.Failures() == 0) break;
+    }
+  }
+}
+
+std::string Chart(int race) { return chart_fixture::SmallChart(race); }
+
+TEST(QvfuseFaultSweep, MergeInExtendedMemoryAndInDosFiles) {
+  for (const char* storage : {"", "-m"}) {
+    Scenario scenario;
+    if (*storage) scenario.args.push_back(storage);
+    scenario.args.push_back("GAME");
+    scenario.files = {{"GAME/chart1.qv", Chart(1)},
+                      {"GAME/chart2.qv", Chart(2)},
+                      {"GAME/chart3.qv", Chart(3)},
+                      {"GAME/chart.qv", "the old merged file"}};
+    scenario.targets = {"GAME/chart.qv"};
+    SCOPED_TRACE(storage);
+    Sweep(scenario);
+  }
+}
+
+TEST(QvfuseFaultSweep, SpreadToAnOldAndANewTarget) {
+  Scenario scenario;
+  scenario.args = {"-s", "GAME", "3", "5"};
+  scenario.files = {{"GAME/chart.qv", Chart(4)}, {"GAME/chart3.qv", "race 3's old chart"}};
+  scenario.targets = {"GAME/chart3.qv", "GAME/chart5.qv"};
+  Sweep(scenario);
+}
+
+// Whole runs on a disk that fills up at every point in turn: every file of
+// the game directory is its old or its new content, and nothing else appears.
+TEST(QvfuseDiskFull, EveryFileIsOldOrNew) {
+  std::vector<Scenario> scenarios(2);
+  scenarios[0].args = {"GAME"};
+  scenarios[0].files = {{"GAME/chart1.qv", Chart(1)},
+                        {"GAME/chart2.qv", Chart(2)},
+                        {"GAME/chart.qv", "the old merged file"}};
+  scenarios[1].args = {"-s", "GAME", "3", "5"};
+  scenarios[1].files = {{"GAME/chart.qv", Chart(4)}, {"GAME/chart3.qv", "race 3's old chart"}};
+  for (const Scenario& scenario : scenarios) {
+    std::map<std::string, std::string> after;
+    size_t used = 0;
+    {
+      MemoryFileSystem disk;
+      for (const auto& [name, bytes] : scenario.files) disk.AddFile(name, bytes);
+      for (const auto& [name, bytes] : scenario.files) used += bytes.size();
+      testing::InProcessHost run(scenario.args, "", &disk);
+      ASSERT_EQ(run.Run(RunQvfuse), 0);
+      after = disk.Files();
+    }
+    bool allNew = false;
+    for (size_t room = 0; !allNew; room += room < 300 ? 1 : 23) {
+      MemoryFileSystem disk;
+      for (const auto& [name, bytes] : scenario.files) disk.AddFile(name, bytes);
+      disk.SetDiskSize(used + room);
+      testing::InProcessHost run(scenario.args, "", &disk);
+      run.Run(RunQvfuse);
+      SCOPED_TRACE(std::to_string(room) + " bytes free: " + run.Output());
+      allNew = disk.Files() == after;
+      for (const auto& [name, bytes] : disk.Files()) {
+        auto old = scenario.files.find(name);
+        bool isOld = old != scenario.files.end() && old->second == bytes;
+        bool isNew = after.count(name) && after.at(name) == bytes;
+        EXPECT_TRUE(isOld || isNew) << name;
+      }
+      ASSERT_LT(room, 100000u) << "the run never succeeds";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,140 @@
+// Every disk-changing operation of a registration fails in turn, once or from
+// then on: qv-res.cfg is its old or its new content, so no registration is
+// ever lost; a configuration that is not new is reported; a one-time fault
+// leaves no temporary file behind. And every prefix of the files it reads.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+
+#include "glossary/fixture/resource_fixture.h"
+#include "platform/faulty_file_system.h"
+#include "platform/memory_file_system.h"
+#include "registrar/qvenrol.h"
+#include "tests/support/test_support.h"
+
+namespace qv {
+namespace {
+
+using Mode = FaultyFileSystem::Mode;
+
+constexpr char kConfig[] = "/QV/qv-res.cfg";
+
+void SetUpTrevicDirectory(MemoryFileSystem& disk, const std::optional<std::string>& config) {
+  disk.AddDirectory("/QV");
+  disk.AddFile("/QV/extra.res", resource_fixture::ResourceFileBuilder().Add(1, "page").Build());
+  if (config) disk.AddFile(kConfig, *config);
+}
+
+int RunIn(testing::InProcessHost& run) {
+  run.host.programPath = "/QV/QVENROL";
+  return run.Run(RunQvenrol);
+}
+
+TEST(QvenrolFaultSweep, TheConfigurationIsOldOrNew) {
+  const std::optional<std::string> configs[] = {
+      std::nullopt,
+      "; Trevic Resource Configuration File\r\nleague.res ; ship pages\r\nmaps.res\r\n"};
+  for (const auto& oldConfig : configs) {
+    std::optional<std::string> newConfig;
+    {
+      MemoryFileSystem disk;
+      SetUpTrevicDirectory(disk, oldConfig);
+      testing::InProcessHost run({"extra.res", "; more"}, "", &disk);
+      ASSERT_EQ(RunIn(run), 0) << run.Output();
+      newConfig = disk.Contents(kConfig);
+      ASSERT_NE(newConfig, oldConfig);
+    }
+    for (Mode mode : {Mode::kOnce, Mode::kFromThenOn}) {
+      for (uint64_t k = 1;; ++k) {
+        MemoryFileSystem disk;
+        SetUpTrevicDirectory(disk, oldConfig);
+        FaultyFileSystem files(disk);
+        files.FailAt(k, mode);
+        testing::InProcessHost run({"extra.res", "; more"}, "", &files);
+        int exitCode = RunIn(run);
+        SCOPED_TRACE("k=" + std::to_string(k) + (mode == Mode::kOnce ? " once" : " from then on"));
+        auto now = disk.Contents(kConfig);
+        EXPECT_TRUE(now == oldConfig || now == newConfig) << now.value_or("<missing>");
+        if (now != newConfig) {
+          EXPECT_EQ(exitCode, 1);
+          EXPECT_NE(run.Output().find("ERROR: "), std::string::npos) << run.Output();
+        }
+        if (mode == Mode::kOnce) {
+          for (const auto& [name, bytes] : disk.Files()) {
+            EXPECT_FALSE(name.ends_with(".QVNEW")) << name << " left behind";
+          }
+        }
+        if (files.Failures() == 0) break;
+      }
+    }
+  }
+}
+
+// Whole runs on a disk that fills up at every point in turn: qv-res.cfg is
+// old or new and no other file appears.
+TEST(QvenrolDiskFull, TheConfigurationIsOldOrNew) {
+  const std::string oldConfig = "; Trevic Resource Configuration File\r\nleague.res\r\n";
+  MemoryFileSystem initial;
+  SetUpTrevicDirectory(initial, oldConfig);
+  size_t used = 0;
+  for (const auto& [name, bytes] : initial.Files()) used += bytes.size();
+  std::map<std::string, std::string> after;
+  {
+    MemoryFileSystem disk;
+    SetUpTrevicDirectory(disk, oldConfig);
+    testing::InProcessHost run({"extra.res"}, "", &disk);
+    ASSERT_EQ(RunIn(run), 0);
+    after = disk.Files();
+  }
+  for (size_t room = 0;; ++room) {
+    MemoryFileSystem disk;
+    SetUpTrevicDirectory(disk, oldConfig);
+    disk.SetDiskSize(used + room);
+    testing::InProcessHost run({"extra.res"}, "", &disk);
+    int exitCode = RunIn(run);
+    SCOPED_TRACE(std::to_string(room) + " bytes free: " + run.Output());
+    if (disk.Files() == after) break;
+    EXPECT_EQ(disk.Files(), initial.Files());
+    EXPECT_EQ(exitCode, 1);
+    ASSERT_LT(room, 10000u);
+  }
+}
+
+// Every prefix of a valid configuration file and of the resource file to
+// register: the program's own message and exit code, never a crash.
+TEST(QvenrolPrefixes, EveryPrefixEndsWithTheProgramsOwnMessage) {
+  const std::string config =
+      "; Trevic Resource Configuration File\r\nleague.res ; ship pages\r\nmaps.res\r\n";
+  const std::string resource = resource_fixture::ExtraFile();
+  for (bool cutConfig : {true, false}) {
+    const std::string& whole = cutConfig ? config : resource;
+    for (size_t size = 0; size <= whole.size(); ++size) {
+      std::string cut = whole.substr(0, size);
+      MemoryFileSystem disk;
+      SetUpTrevicDirectory(disk, cutConfig ? cut : config);
+      if (!cutConfig) disk.AddFile("/QV/extra.res", cut);
+      testing::InProcessHost run({"extra.res", "; more"}, "", &disk);
+      int exitCode = RunIn(run);
+      std::string output = run.Output();
+      SCOPED_TRACE(std::to_string(size) + " bytes: " + output);
+      if (exitCode == 0) {
+        EXPECT_TRUE(output.ends_with(" has been added to the list.\n") ||
+                    output.ends_with("Created QV-RES.CFG and added EXTRA.RES\n"));
+        EXPECT_TRUE(disk.Contents(kConfig).value_or("").ends_with("extra.res ; more\r\n"));
+      } else {
+        EXPECT_EQ(exitCode, 1);
+        EXPECT_TRUE(output.starts_with("ERROR: ") && output.find('\n') == output.size() - 1);
+        EXPECT_EQ(disk.Contents(kConfig), config);
+      }
+      if (cutConfig) {
+        EXPECT_EQ(exitCode, 0);
+      } else {
+        EXPECT_EQ(exitCode, size == whole.size() ? 0 : 1);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv

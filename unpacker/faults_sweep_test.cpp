@@ -1,0 +1,240 @@
+// Every disk-changing operation of a run fails in turn, once or from then on:
+// a result file is erased only after every data file made from it was written,
+// synced and its directory synced; the state files are old or new, never
+// partial; a failed sync is never followed by the use of its file; and a
+// one-time fault leaves no temporary file behind.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "platform/faulty_file_system.h"
+#include "platform/memory_file_system.h"
+#include "tests/support/test_support.h"
+#include "unpacker/fixture/result_file_builder.h"
+#include "unpacker/qvsplit.h"
+
+namespace qv {
+namespace {
+
+using Kind = FaultyFileSystem::Kind;
+using Mode = FaultyFileSystem::Mode;
+using Operation = FaultyFileSystem::Operation;
+
+struct Scenario {
+  std::vector<std::string> args;
+  std::map<std::string, std::string> files;  // the game directory before the run
+  std::vector<std::string> stateFiles;
+};
+
+std::string Upper(std::string name) {
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : name) c = c == '\\' ? '/' : c;
+  return name;
+}
+
+bool IsResultFile(const std::string& name) { return Upper(name).ends_with(".RST"); }
+
+// The erasure rule, read from the log: since the result file was opened,
+// every file the run created or wrote had no failed operation, was synced
+// after its last write, and the directory was synced after that.
+void ExpectResultFilesErasedOnlyWhenDataIsOnDisk(const std::vector<Operation>& log) {
+  size_t segmentStart = 0;
+  for (size_t i = 0; i < log.size(); ++i) {
+    const Operation& erase = log[i];
+    if (erase.kind == Kind::kOpen && IsResultFile(erase.name)) segmentStart = i + 1;
+    if (erase.kind != Kind::kDelete || erase.failed || !IsResultFile(erase.name)) continue;
+    std::map<std::string, size_t> lastWrite, lastSync;
+    std::set<std::string> failed;
+    size_t lastDirectorySync = 0;
+    bool directorySynced = false;
+    for (size_t j = segmentStart; j < i; ++j) {
+      const Operation& op = log[j];
+      std::string name = Upper(op.name);
+      if (op.kind == Kind::kSyncDirectory) {
+        if (!op.failed) {
+          directorySynced = true;
+          lastDirectorySync = j;
+        }
+      } else if (op.kind != Kind::kDelete) {  // stale files: failures are ignored
+        if (op.failed) failed.insert(name);
+        if (op.kind == Kind::kCreate || op.kind == Kind::kWrite) lastWrite[name] = j;
+        if (op.kind == Kind::kSync && !op.failed) lastSync[name] = j;
+      }
+    }
+    for (const auto& [name, written] : lastWrite) {
+      if (name.ends_with(".QVNEW")) continue;  // renamed into place, checked as a state file
+      EXPECT_FALSE(failed.count(name))
+          << erase.name << " erased after a failed operation on " << name;
+      ASSERT_TRUE(lastSync.count(name)) << name << " never synced before " << erase.name;
+      EXPECT_GT(lastSync[name], written) << name << " written after its sync";
+      EXPECT_TRUE(directorySynced && lastDirectorySync > lastSync[name])
+          << "directory not synced before " << erase.name << " was erased";
+    }
+  }
+}
+
+// A file whose sync failed is never renamed into place afterwards.
+void ExpectNoUseAfterFailedSync(const std::vector<Operation>& log) {
+  std::set<std::string> failedSyncs;
+  for (const Operation& op : log) {
+    if (op.kind == Kind::kSync && op.failed) failedSyncs.insert(Upper(op.name));
+    if (op.kind == Kind::kRename && !op.failed) {
+      EXPECT_FALSE(failedSyncs.count(Upper(op.name))) << op.name << " renamed after a failed sync";
+    }
+  }
+}
+
+void Sweep(const Scenario& scenario) {
+  // The run without faults gives the new content of every state file.
+  std::map<std::string, std::optional<std::string>> oldState, newState;
+  {
+    MemoryFileSystem disk;
+    for (const auto& [name, bytes] : scenario.files) disk.AddFile(name, bytes);
+    testing::InProcessHost run(scenario.args, "", &disk);
+    ASSERT_EQ(run.Run(RunQvsplit), 0);
+    for (const auto& name : scenario.stateFiles) {
+      newState[name] = disk.Contents(name);
+      auto old = scenario.files.find(name);
+      if (old != scenario.files.end()) oldState[name] = old->second;
+      ASSERT_NE(newState[name], oldState[name]) << name << " is not rewritten by the run";
+    }
+  }
+  for (Mode mode : {Mode::kOnce, Mode::kFromThenOn}) {
+    for (uint64_t k = 1;; ++k) {
+      MemoryFileSystem disk;
+      for (const auto& [name, bytes] : scenario.files) disk.AddFile(name, bytes);
+      FaultyFileSystem files(disk);
+      files.FailAt(k, mode);
+      testing::InProcessHost run(scenario.args, "", &files);
+      int exitCode = run.Run(RunQvsplit);
+      SCOPED_TRACE("k=" + std::to_string(k) + (mode == Mode::kOnce ? " once" : " from then on"));
+      EXPECT_TRUE(exitCode == 0 || exitCode == 1) << run.Output();
+      std::string output = run.Output();
+      for (const auto& name : scenario.stateFiles) {
+        auto now = disk.Contents(name);
+        EXPECT_TRUE(now == oldState[name] || now == newState[name])
+            << name << " is neither old nor new: " << now.value_or("<missing>").size() << " bytes";
+        // A run that went to the end says which state file it could not write.
+        if (now != newState[name] && output.ends_with("unpacked.\n")) {
+          EXPECT_NE(output.find("WARNING: Can't write "), std::string::npos) << output;
+        }
+      }
+      ExpectResultFilesErasedOnlyWhenDataIsOnDisk(files.Log());
+      ExpectNoUseAfterFailedSync(files.Log());
+      // A result file that stays while its run went on to the end shows why.
+      for (const auto& [name, bytes] : scenario.files) {
+        if (IsResultFile(name) && disk.Contents(name) && output.ends_with("unpacked.\n")) {
+          EXPECT_TRUE(output.find(": Error!") != std::string::npos ||
+                      output.find("ERROR: ") != std::string::npos)
+              << output;
+        }
+      }
+      if (mode == Mode::kOnce) {
+        for (const auto& [name, bytes] : disk.Files()) {
+          EXPECT_FALSE(Upper(name).ends_with(".QVNEW")) << name << " left behind";
+        }
+      }
+      if (files.Failures() == 0) break;
+    }
+  }
+}
+
+std::string Result(bool winplan, int targets) {
+  auto contents = result_fixture::SampleResult(winplan);
+  if (winplan) {
+    contents.ufos.assign(2, result_fixture::Ufo(4));
+    contents.targetSignature = "1120";
+    contents.additionalTargets.assign(targets, result_fixture::Target(7));
+  }
+  return result_fixture::Build(contents).bytes;
+}
+
+TEST(QvsplitFaultSweep, TwoResultFilesAndTheStateFiles) {
+  Scenario scenario;
+  scenario.args = {"game"};
+  scenario.files = {{"GAME/PLAYER1.RST", Result(true, 3)},
+                    {"GAME/PLAYER4.RST", Result(false, 0)},
+                    {"GAME/CONTROL.DAT", std::string(6002, '\x07')},
+                    {"GAME/INIT.TMP", std::string(22, '\x00')}};
+  scenario.stateFiles = {"GAME/CONTROL.DAT", "GAME/INIT.TMP"};
+  Sweep(scenario);
+}
+
+TEST(QvsplitFaultSweep, WinplanControlFilesAndTargets) {
+  Scenario scenario;
+  scenario.args = {"game", "/w", "/t"};
+  scenario.files = {{"GAME/PLAYER2.RST", Result(true, 4)},
+                    {"GAME/CONTRL2.DAT", "old control"},
+                    {"GAME/INIT.TMP", std::string(22, '\x00')}};
+  scenario.stateFiles = {"GAME/CONTRL2.DAT", "GAME/INIT.TMP"};
+  Sweep(scenario);
+}
+
+size_t TotalSize(const std::map<std::string, std::string>& files) {
+  size_t total = 0;
+  for (const auto& [name, bytes] : files) total += bytes.size();
+  return total;
+}
+
+// The player number in a file name of the game directory ("GAME/SHIP4.DAT"
+// gives 4), or 0.
+int PlayerOf(const std::string& name) {
+  size_t at = name.find_first_of("0123456789", name.find_last_of("/\\") + 1);
+  return at == std::string::npos ? 0 : std::atoi(name.c_str() + at);
+}
+
+// The whole run on a disk that fills up at every point in turn: the state
+// files are old or new, no temporary file stays, nothing but the run's own
+// files appears, and a result file is gone only when every data file of its
+// player is on the disk exactly as a run with room writes it.
+TEST(QvsplitDiskFull, ADiskThatFillsUpNeverCostsAResultFile) {
+  const std::map<std::string, std::string> before = {
+      {"GAME/PLAYER1.RST", Result(true, 3)},
+      {"GAME/PLAYER4.RST", Result(false, 0)},
+      {"GAME/CONTROL.DAT", std::string(6002, '\x07')},
+      {"GAME/INIT.TMP", std::string(22, '\x00')}};
+  std::map<std::string, std::string> after;
+  {
+    MemoryFileSystem disk;
+    for (const auto& [name, bytes] : before) disk.AddFile(name, bytes);
+    testing::InProcessHost run({"game", "/t"}, "", &disk);
+    ASSERT_EQ(run.Run(RunQvsplit), 0);
+    for (const auto& [name, bytes] : disk.Files()) after[Upper(name)] = bytes;
+  }
+  size_t used = TotalSize(before);
+  // The result files go only at the end of their player, and a replacement
+  // needs room besides the file it replaces.
+  size_t needed = TotalSize(after) + 10000;
+  bool allDone = false;
+  for (size_t room = 0; room <= needed; room += room < 200 ? 1 : 37) {
+    MemoryFileSystem disk;
+    for (const auto& [name, bytes] : before) disk.AddFile(name, bytes);
+    disk.SetDiskSize(used + room);
+    testing::InProcessHost run({"game", "/t"}, "", &disk);
+    int exitCode = run.Run(RunQvsplit);
+    SCOPED_TRACE(std::to_string(room) + " bytes free: " + run.Output());
+    EXPECT_TRUE(exitCode == 0 || exitCode == 1);
+    std::map<std::string, std::string> now;
+    for (const auto& [name, bytes] : disk.Files()) now[Upper(name)] = bytes;
+    for (const auto& [name, bytes] : now) {
+      EXPECT_TRUE(after.count(name) || before.count(name)) << name << " is not the run's";
+      if (name == "GAME/CONTROL.DAT" || name == "GAME/INIT.TMP") {
+        EXPECT_TRUE(bytes == before.at(name) || bytes == after.at(name)) << name;
+      }
+    }
+    allDone = !now.count("GAME/PLAYER1.RST") && !now.count("GAME/PLAYER4.RST");
+    for (const auto& [name, bytes] : before) {
+      if (!IsResultFile(name) || now.count(name)) continue;
+      for (const auto& [file, expected] : after) {
+        if (PlayerOf(file) != PlayerOf(name)) continue;
+        EXPECT_TRUE(now.count(file) && now[file] == expected)
+            << name << " erased, but " << file << " is not as written in full";
+      }
+    }
+  }
+  EXPECT_TRUE(allDone) << "the last disk size should hold the whole run";
+}
+
+}  // namespace
+}  // namespace qv
