@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace qv {
 
@@ -24,11 +25,29 @@ class Heap {
 
   // A block of `size` bytes (contents undefined), or null when the limit or
   // the host's memory does not allow it.
-  void* Allocate(size_t size);
+  void* Allocate(size_t size) {
+    if (static_cast<int64_t>(size) > LargestFreeBlock()) return nullptr;
+    if (kKeepBlocks && size <= kLargestKeptBlock && kept_[size] != nullptr) {
+      void* block = kept_[size];
+      kept_[size] = NextKept(block);
+      used_ += static_cast<int64_t>(size);
+      return block;
+    }
+    return AllocateFromHost(size);
+  }
   // A block of `size` bytes, or the run-time error 203 (the run ends).
   void* AllocateOrHalt(size_t size);
   // Releases a block that Allocate gave, with the size it was asked for.
-  void Free(void* block, size_t size);
+  void Free(void* block, size_t size) {
+    if (block == nullptr) return;
+    if (kKeepBlocks && size <= kLargestKeptBlock) {
+      std::memcpy(block, &kept_[size], sizeof(void*));
+      kept_[size] = block;
+      used_ -= static_cast<int64_t>(size);
+      return;
+    }
+    FreeToHost(block, size);
+  }
 
   // The largest block that Allocate would give now.
   int64_t LargestFreeBlock() const { return limit_ - used_; }
@@ -36,6 +55,28 @@ class Heap {
   void SetLimit(int64_t bytes) { limit_ = bytes; }
 
  private:
+  // A sanitizer build hands every block back to the host, so that a use after
+  // Free is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+  static constexpr bool kKeepBlocks = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  static constexpr bool kKeepBlocks = false;
+#else
+  static constexpr bool kKeepBlocks = true;
+#endif
+#else
+  static constexpr bool kKeepBlocks = true;
+#endif
+
+  static void* NextKept(void* block) {
+    void* next = nullptr;
+    std::memcpy(&next, block, sizeof next);
+    return next;
+  }
+  void* AllocateFromHost(size_t size);
+  void FreeToHost(void* block, size_t size);
+
   int64_t limit_ = kDefaultLimit;
   int64_t used_ = 0;
   // The first kept block of each size; each holds the next one's address.
