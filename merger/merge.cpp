@@ -49,7 +49,13 @@ bool IsIndexed(int16_t kind) {
 inline bool IsUnset(const uint8_t* field, size_t size) {
   if (size == 2) return GetU16(field) == 0xFFFF;  // the common sizes at once
   if (size == 4) return GetU32(field) == 0xFFFFFFFF;
-  for (size_t i = 0; i < size; ++i) {
+  size_t i = 0;
+  for (; i + sizeof(uint64_t) <= size; i += sizeof(uint64_t)) {  // names: eight bytes at once
+    uint64_t word = 0;
+    std::memcpy(&word, field + i, sizeof word);
+    if (word != ~uint64_t{0}) return false;
+  }
+  for (; i < size; ++i) {
     if (field[i] != 0xFF) return false;
   }
   return true;
