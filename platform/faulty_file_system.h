@@ -53,6 +53,7 @@ class FaultyFileSystem : public FileSystem {
   int GetAttributes(std::string_view name, uint16_t& attributes) override;
   int Rename(std::string_view from, std::string_view to) override;
   int SyncDirectoryOf(std::string_view name) override;
+  void ForgetCachedNames() override { inner_.ForgetCachedNames(); }
 
  private:
   // Counts and logs one operation; true when it is to fail.

@@ -48,6 +48,11 @@ class FileSystem {
   virtual int Rename(std::string_view from, std::string_view to) = 0;
   // Forces the directory entry of `name` (its directory) to the disk.
   virtual int SyncDirectoryOf(std::string_view name) = 0;
+  // A file system may remember, during a run, the names it read from a
+  // directory to look names up ignoring case; this forgets them, so that what
+  // changed between runs is seen. RunProgram calls it when a run starts and
+  // when it ends.
+  virtual void ForgetCachedNames() {}
 };
 
 // True when `name` is an existing file or directory.

@@ -28,18 +28,22 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &info) == 0;
 }
 
-// The entry of `directory` that matches `component` ignoring case, first in
-// sorted order, or an empty text when there is none.
-std::string FindIgnoringCase(const std::string& directory, std::string_view component) {
+// The entries of `directory` ("" for the current one).
+std::vector<std::string> ReadDirectory(const std::string& directory) {
+  std::vector<std::string> names;
   DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) return {};
-  std::vector<std::string> matches;
-  while (dirent* entry = readdir(dir)) {
-    if (EqualIgnoringCase(entry->d_name, component)) matches.emplace_back(entry->d_name);
-  }
+  if (dir == nullptr) return names;
+  while (dirent* entry = readdir(dir)) names.emplace_back(entry->d_name);
   closedir(dir);
-  if (matches.empty()) return {};
-  return *std::min_element(matches.begin(), matches.end());
+  return names;
+}
+
+std::string FirstMatch(const std::vector<std::string>& names, std::string_view component) {
+  const std::string* first = nullptr;
+  for (const auto& name : names) {
+    if (EqualIgnoringCase(name, component) && (first == nullptr || name < *first)) first = &name;
+  }
+  return first != nullptr ? *first : std::string();
 }
 
 std::string ParentOf(const std::string& hostPath) {
@@ -69,15 +73,49 @@ int OpenHost(const std::string& path, int flags, int& handle) {
   return kDosOk;
 }
 
+// The key of a directory in DirectoryNames: its path without a closing "/",
+// "." for the current directory.
+std::string DirectoryKey(const std::string& directory) {
+  if (directory.empty()) return ".";
+  if (directory.size() > 1 && directory.back() == '/') return directory.substr(0, directory.size() - 1);
+  return directory;
+}
+
+std::string BaseName(const std::string& hostPath) {
+  size_t slash = hostPath.find_last_of('/');
+  return slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+}
+
 }  // namespace
 
-std::string ResolveHostPath(std::string_view name) {
-  std::string path;
+std::string DirectoryNames::Find(const std::string& directory, std::string_view component) {
+  std::string key = DirectoryKey(directory);
+  auto entry = entries_.find(key);
+  if (entry == entries_.end()) entry = entries_.emplace(key, ReadDirectory(directory)).first;
+  return FirstMatch(entry->second, component);
+}
+
+void DirectoryNames::Added(const std::string& hostPath) {
+  auto entry = entries_.find(ParentOf(hostPath));
+  if (entry == entries_.end()) return;
+  std::string name = BaseName(hostPath);
+  auto& names = entry->second;
+  if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+}
+
+void DirectoryNames::Removed(const std::string& hostPath) {
+  auto entry = entries_.find(ParentOf(hostPath));
+  if (entry == entries_.end()) return;
+  auto& names = entry->second;
+  names.erase(std::remove(names.begin(), names.end(), BaseName(hostPath)), names.end());
+}
+
+std::string ResolveHostPath(std::string_view name, DirectoryNames* names) {
   std::string result;
   bool searching = true;
   size_t start = 0;
   if (!name.empty() && (name[0] == '\\' || name[0] == '/')) {
-    result = "/";
+    result.push_back('/');
     start = 1;
   }
   while (start <= name.size()) {
@@ -88,7 +126,8 @@ std::string ResolveHostPath(std::string_view name) {
     if (!component.empty()) {
       std::string candidate = result + std::string(component);
       if (searching && component != "." && component != ".." && !Exists(candidate)) {
-        std::string found = FindIgnoringCase(result, component);
+        std::string found = names != nullptr ? names->Find(result, component)
+                                             : FirstMatch(ReadDirectory(result), component);
         if (found.empty()) {
           searching = false;
         } else {
@@ -147,15 +186,22 @@ int DosErrorFromErrno(int error, const std::string& hostPath) {
   }
 }
 
+std::string PosixFileSystem::Resolve(std::string_view name) {
+  return ResolveHostPath(name, &names_);
+}
+
 int PosixFileSystem::Open(std::string_view name, OpenAccess access, Handle& handle) {
   int flags = access == OpenAccess::kReadOnly    ? O_RDONLY
               : access == OpenAccess::kWriteOnly ? O_WRONLY
                                                  : O_RDWR;
-  return OpenHost(ResolveHostPath(name), flags, handle);
+  return OpenHost(Resolve(name), flags, handle);
 }
 
 int PosixFileSystem::Create(std::string_view name, Handle& handle) {
-  return OpenHost(ResolveHostPath(name), O_RDWR | O_CREAT | O_TRUNC, handle);
+  std::string path = Resolve(name);
+  int result = OpenHost(path, O_RDWR | O_CREAT | O_TRUNC, handle);
+  if (result == kDosOk) names_.Added(path);
+  return result;
 }
 
 int PosixFileSystem::Close(Handle handle) {
@@ -210,14 +256,15 @@ int PosixFileSystem::Sync(Handle handle) {
 }
 
 int PosixFileSystem::Delete(std::string_view name) {
-  std::string path = ResolveHostPath(name);
+  std::string path = Resolve(name);
   if (IsDirectory(path)) return kDosAccessDenied;
   if (unlink(path.c_str()) != 0) return DosErrorFromErrno(errno, path);
+  names_.Removed(path);
   return kDosOk;
 }
 
 int PosixFileSystem::GetAttributes(std::string_view name, uint16_t& attributes) {
-  std::string path = ResolveHostPath(name);
+  std::string path = Resolve(name);
   struct stat info;
   if (path.empty() || stat(path.c_str(), &info) != 0) {
     return path.empty() ? kDosFileNotFound : DosErrorFromErrno(errno, path);
@@ -228,14 +275,16 @@ int PosixFileSystem::GetAttributes(std::string_view name, uint16_t& attributes) 
 }
 
 int PosixFileSystem::Rename(std::string_view from, std::string_view to) {
-  std::string source = ResolveHostPath(from);
-  std::string target = ResolveHostPath(to);
+  std::string source = Resolve(from);
+  std::string target = Resolve(to);
   if (::rename(source.c_str(), target.c_str()) != 0) return DosErrorFromErrno(errno, source);
+  names_.Removed(source);
+  names_.Added(target);
   return kDosOk;
 }
 
 int PosixFileSystem::SyncDirectoryOf(std::string_view name) {
-  std::string directory = ParentOf(ResolveHostPath(name));
+  std::string directory = ParentOf(Resolve(name));
   int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return DosErrorFromErrno(errno, directory);
   int result = fsync(fd) == 0 ? kDosOk : DosErrorFromErrno(errno, directory);

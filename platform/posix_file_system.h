@@ -4,12 +4,33 @@
 // match in sorted order wins), so GAME\PLAYER3.RST finds game/player3.rst.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_system.h"
 
 namespace qv {
+
+// The entries of the directories read during a run, so that a name missing
+// under its exact spelling costs one directory read per directory rather than
+// one per look-up. It is kept in step with what the file system itself
+// creates, deletes and renames; changes made from outside during a run are
+// not seen, as no program of the suite shares its game directory while it
+// runs.
+class DirectoryNames {
+ public:
+  // The entry of `directory` ("" for the current one) that matches
+  // `component` ignoring case, first in sorted order; empty when none does.
+  std::string Find(const std::string& directory, std::string_view component);
+  void Added(const std::string& hostPath);
+  void Removed(const std::string& hostPath);
+  void Clear() { entries_.clear(); }
+
+ private:
+  std::map<std::string, std::vector<std::string>> entries_;
+};
 
 class PosixFileSystem : public FileSystem {
  public:
@@ -24,11 +45,18 @@ class PosixFileSystem : public FileSystem {
   int GetAttributes(std::string_view name, uint16_t& attributes) override;
   int Rename(std::string_view from, std::string_view to) override;
   int SyncDirectoryOf(std::string_view name) override;
+  void ForgetCachedNames() override { names_.Clear(); }
+
+ private:
+  std::string Resolve(std::string_view name);
+
+  DirectoryNames names_;
 };
 
 // The host path that a DOS-form name denotes. Components found ignoring case
-// take the spelling on disk; the rest keep the spelling given.
-std::string ResolveHostPath(std::string_view name);
+// take the spelling on disk; the rest keep the spelling given. Directories
+// are read afresh unless `names` remembers them.
+std::string ResolveHostPath(std::string_view name, DirectoryNames* names = nullptr);
 
 // The DOS error code for a host errno after an operation on `hostPath`
 // (ENOENT gives 3 rather than 2 when a directory of the path is missing).

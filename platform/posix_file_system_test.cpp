@@ -27,6 +27,28 @@ TEST(ResolveHostPath, FindsComponentsIgnoringCaseAndReadsBackslashAsSeparator) {
   EXPECT_EQ(ResolveHostPath(dir.path() + "\\GAME\\SHIP3.DAT"), dir / "game/SHIP3.DAT");
 }
 
+TEST(PosixFileSystem, RemembersDirectoriesInStepWithItsOwnChangesUntilTheRunEnds) {
+  TempDir dir;
+  WriteFile(dir / "ship1.dat", "old");
+  PosixFileSystem files;
+  uint16_t attributes;
+  ASSERT_EQ(files.GetAttributes(dir / "SHIP1.DAT", attributes), kDosOk);  // reads the directory
+  FileSystem::Handle handle;
+  ASSERT_EQ(files.Create(dir / "GEN1.DAT", handle), kDosOk);
+  files.Close(handle);
+  EXPECT_EQ(files.GetAttributes(dir / "gen1.dat", attributes), kDosOk);
+  ASSERT_EQ(files.Rename(dir / "gen1.dat", dir / "Moved.Dat"), kDosOk);
+  EXPECT_EQ(files.GetAttributes(dir / "MOVED.DAT", attributes), kDosOk);
+  EXPECT_EQ(files.GetAttributes(dir / "GEN1.DAT", attributes), kDosFileNotFound);
+  ASSERT_EQ(files.Delete(dir / "SHIP1.DAT"), kDosOk);
+  EXPECT_EQ(files.GetAttributes(dir / "SHIP1.DAT", attributes), kDosFileNotFound);
+  // What changes from outside is seen once the names are forgotten.
+  WriteFile(dir / "vcr1.dat", "x");
+  files.ForgetCachedNames();
+  EXPECT_EQ(files.GetAttributes(dir / "VCR1.DAT", attributes), kDosOk);
+  EXPECT_EQ(testing::ListDirectory(dir.path()), (std::vector<std::string>{"Moved.Dat", "vcr1.dat"}));
+}
+
 TEST(ResolveHostPath, PrefersTheExactSpellingThenTheFirstInSortedOrder) {
   TempDir dir;
   WriteFile(dir / "chart.qv", "a");

@@ -24,6 +24,7 @@ void HaltWithRunTimeError(int code) {
 void HaltWithAbstractCall() { Halt(kRunTimeAbstractCall, "Objects: Call to abstract method.\r\n"); }
 
 int RunProgram(Host& host, RunFunction run) {
+  host.files.ForgetCachedNames();
   int code;
   try {
     code = run(host);
@@ -35,6 +36,7 @@ int RunProgram(Host& host, RunFunction run) {
     code = kRunTimeHeapOverflow;
   }
   host.console.Flush();
+  host.files.ForgetCachedNames();
   return code;
 }
 
