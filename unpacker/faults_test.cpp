@@ -8,6 +8,7 @@
 #include <random>
 #include <set>
 
+#include "platform/captured_host.h"
 #include "platform/dos_error.h"
 #include "unpacker/qvsplit.h"
 #include "unpacker/test_util.h"
@@ -75,18 +76,16 @@ class FaultyFiles : public PosixFileSystem {
 // can limit.
 struct InProcessRun {
   FaultyFiles files;
-  Heap heap;
-  XmsDriver xms;
-  std::istringstream in;
-  std::ostringstream out;
-  Console console{in, out};
+  CapturedHost captured{files, {}, ""};
+  Heap& heap = captured.heap;
 
+  // One run; its console output only.
   RunResult Run(std::vector<std::string> args) {
-    Host host{files, heap, xms, console, std::move(args), "", {}};
+    captured.host.args = std::move(args);
+    size_t before = captured.Output().size();
     RunResult result;
-    result.exitCode = RunProgram(host, RunQvsplit);
-    result.output = out.str();
-    out.str("");
+    result.exitCode = captured.Run(RunQvsplit);
+    result.output = captured.Output().substr(before);
     return result;
   }
 };

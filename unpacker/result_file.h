@@ -20,6 +20,9 @@ inline constexpr size_t kWinplanHeaderSize = 12;
 inline constexpr size_t kSubVersionOffset = 6;      // within the Winplan header
 inline constexpr size_t kWinplanPointerOffset = 8;  // within the Winplan header
 inline constexpr int64_t kUfoPointerOffset = 48;    // in the file
+// A target record, in the target section and among a Winplan file's
+// additional targets alike.
+inline constexpr size_t kTargetRecordSize = 34;
 
 enum SectionPointer {
   kShipsPointer = 1,

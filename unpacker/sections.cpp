@@ -13,7 +13,6 @@ namespace {
 constexpr uint32_t kLargestSection = 65520;
 constexpr int64_t kLongShipPositions = 7992;
 constexpr int64_t kShortShipPositions = 4000;
-constexpr size_t kTargetRecordSize = 34;
 constexpr int kTargetsInDatFile = 50;
 // Keys above this number belong to the second range of the control table.
 constexpr int kFirstRangeKeys = 500;

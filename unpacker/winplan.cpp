@@ -18,7 +18,6 @@ constexpr char kMoreTargets[] = "1120";
 constexpr size_t kTargetSignatureSize = 4;
 constexpr int32_t kMostKoreTargets = 5000;
 constexpr int32_t kMostExtTargets = 1927;  // what fits in one 64 kB block
-constexpr size_t kTargetRecordSize = 34;
 constexpr size_t kHiddenFieldOffset = 14;
 constexpr size_t kHiddenFieldSize = 20;
 constexpr uint8_t kHiddenFieldKey = 154;

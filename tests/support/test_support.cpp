@@ -155,14 +155,5 @@ RunResult RunExecutable(const std::string& executable, const std::vector<std::st
 
 #endif
 
-void AppendU16(std::string& bytes, uint16_t value) {
-  bytes += static_cast<char>(value & 0xFF);
-  bytes += static_cast<char>(value >> 8);
-}
-
-void AppendU32(std::string& bytes, uint32_t value) {
-  AppendU16(bytes, static_cast<uint16_t>(value));
-  AppendU16(bytes, static_cast<uint16_t>(value >> 16));
-}
 
 }  // namespace qv::testing

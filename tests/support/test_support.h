@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/captured_host.h"
+#include "platform/little_endian.h"
 #include "platform/native_file_system.h"
 #include "platform/process.h"
 
@@ -88,8 +89,8 @@ class InProcessHost : public HostFiles, public CapturedHost {
       : CapturedHost(otherFiles != nullptr ? *otherFiles : files, std::move(args), input) {}
 };
 
-// Byte-string building for fixtures.
-void AppendU16(std::string& bytes, uint16_t value);
-void AppendU32(std::string& bytes, uint32_t value);
+// Byte-string building, from the host layer's little-endian helpers.
+using qv::AppendU16;
+using qv::AppendU32;
 
 }  // namespace qv::testing
