@@ -73,7 +73,7 @@ int32_t WriteBehindStream::GetSize() {
 
 uint16_t ReadAheadStream::Read(void* buffer, uint16_t count) {
   if (Status != kStreamOk || count == 0) return 0;
-  if (count >= kBlockSize) return ReadDirect(buffer, count);
+  if (count >= blockSize_) return ReadDirect(buffer, count);
   auto* bytes = static_cast<uint8_t*>(buffer);
   // Most reads lie within the block the last one used.
   if (lastUsed_ != nullptr && position_ >= lastUsed_->start &&
@@ -90,7 +90,7 @@ uint16_t ReadAheadStream::Read(void* buffer, uint16_t count) {
   size_t done = 0;
   while (done < count) {
     int64_t at = int64_t{position_} + static_cast<int64_t>(done);
-    const Block* block = BlockAt(at - at % kBlockSize);
+    const Block* block = BlockAt(at - at % blockSize_);
     if (block == nullptr) return 0;
     auto offset = static_cast<size_t>(at - block->start);
     if (offset >= block->size) break;  // the end of the file
@@ -115,13 +115,13 @@ const ReadAheadStream::Block* ReadAheadStream::BlockAt(int64_t start) {
   }
   Block& block = *oldest;
   lastUsed_ = nullptr;
-  if (!block.bytes) block.bytes = std::make_unique_for_overwrite<uint8_t[]>(kBlockSize);
+  if (!block.bytes) block.bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(blockSize_));
   block.start = -1;
   // Only this stream's error state counts; one the source kept from before
   // is no longer of interest.
   source_->ClearError();
   source_->Seek(static_cast<int32_t>(start));
-  block.size = source_->Read(block.bytes.get(), kBlockSize);
+  block.size = source_->Read(block.bytes.get(), static_cast<uint16_t>(blockSize_));
   if (TakeSourceError()) return nullptr;
   block.start = start;
   block.lastUse = uses_;

@@ -46,6 +46,8 @@ class WriteBehindStream : public Stream {
 // Reads its source through a few cached blocks of the file, so that reading
 // field by field, and going back and forth between nearby records, costs one
 // DOS read per block. A read of a block or more goes to the source directly.
+// A source held in memory (an extended memory stream) costs no DOS call per
+// block: smaller blocks there copy less of what is never read.
 // It answers as a DOS file stream does: a read at the end of the file comes
 // up short, a failed read or seek of the source is this stream's error (with
 // its code), the error state is sticky and GetPos and GetSize answer -1 in it.
@@ -53,14 +55,16 @@ class WriteBehindStream : public Stream {
 // memory stream), GetPos does so too. Write and Truncate are not provided.
 class ReadAheadStream : public Stream {
  public:
-  static constexpr int32_t kBlockSize = 16384;
+  static constexpr int32_t kFileBlockSize = 16384;
+  static constexpr int32_t kMemoryBlockSize = 4096;
   static constexpr size_t kBlockCount = 4;
 
   enum class PositionInError { kMinusOne, kPosition };
 
   explicit ReadAheadStream(std::unique_ptr<Stream> source,
-                           PositionInError positionInError = PositionInError::kMinusOne)
-      : source_(std::move(source)), positionInError_(positionInError) {}
+                           PositionInError positionInError = PositionInError::kMinusOne,
+                           int32_t blockSize = kFileBlockSize)
+      : source_(std::move(source)), positionInError_(positionInError), blockSize_(blockSize) {}
 
   uint16_t Read(void* buffer, uint16_t count) override;
   void Seek(int32_t position) override;  // negative is 0
@@ -85,6 +89,7 @@ class ReadAheadStream : public Stream {
 
   std::unique_ptr<Stream> source_;
   PositionInError positionInError_;
+  int32_t blockSize_;  // below 65536, as a read's count
   std::array<Block, kBlockCount> blocks_;
   const Block* lastUsed_ = nullptr;
   uint64_t uses_ = 0;

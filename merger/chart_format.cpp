@@ -94,7 +94,8 @@ OpenedChart OpenChart(RunState& state, const Text& name, bool xmsAllowed) {
       file.reset();
       state.WriteLine("  - loaded " + name.str() + " into XMS");
       return {std::make_unique<ReadAheadStream>(std::move(memory),
-                                                ReadAheadStream::PositionInError::kPosition),
+                                                ReadAheadStream::PositionInError::kPosition,
+                                                ReadAheadStream::kMemoryBlockSize),
               size};
     }
   }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/heap.h"
+#include "platform/page_memory.h"
 #include "platform/xms_driver.h"
 
 namespace qv {
@@ -36,6 +38,21 @@ TEST(Heap, CountsReusedBlocksAsNewOnes) {
   }
   EXPECT_EQ(heap.Allocate(101), nullptr);
   EXPECT_EQ(heap.Used(), 0);
+}
+
+TEST(PageMemory, GivesZeroedWritableBytesAndMovesOwnership) {
+  constexpr size_t kSize = 3 * 4096 + 10;  // not a whole number of pages
+  PageMemory block(kSize);
+  ASSERT_NE(block.Data(), nullptr);
+  ASSERT_EQ(block.Size(), kSize);
+  const uint8_t* bytes = block.Data();
+  EXPECT_TRUE(std::all_of(bytes, bytes + kSize, [](uint8_t b) { return b == 0; }));
+  std::memset(block.Data(), 0x5A, kSize);
+  PageMemory moved(std::move(block));
+  EXPECT_EQ(block.Data(), nullptr);
+  EXPECT_EQ(block.Size(), 0u);
+  EXPECT_EQ(moved.Data()[kSize - 1], 0x5A);
+  EXPECT_EQ(PageMemory(0).Data(), nullptr);
 }
 
 TEST(XmsDriver, AllocatesWithinItsCapacityAndFreesHandles) {

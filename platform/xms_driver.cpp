@@ -1,6 +1,7 @@
 #include "platform/xms_driver.h"
 
 #include <cstring>
+#include <utility>
 
 #include "platform/little_endian.h"
 
@@ -30,7 +31,9 @@ uint16_t XmsDriver::Allocate(uint16_t kb) {
     uint16_t handle = nextHandle_++;
     if (nextHandle_ == 0) nextHandle_ = 1;
     if (handle == 0 || blocks_.count(handle) != 0) continue;
-    blocks_[handle].assign(static_cast<size_t>(kb) * 1024, 0);
+    PageMemory block(static_cast<size_t>(kb) * 1024);
+    if (kb != 0 && block.Data() == nullptr) return 0;  // the host has no memory for it
+    blocks_.emplace(handle, std::move(block));
     usedKb_ += kb;
     return handle;
   }
@@ -40,7 +43,7 @@ uint16_t XmsDriver::Allocate(uint16_t kb) {
 bool XmsDriver::Free(uint16_t handle) {
   auto block = blocks_.find(handle);
   if (block == blocks_.end()) return false;
-  usedKb_ -= static_cast<uint32_t>(block->second.size() / 1024);
+  usedKb_ -= static_cast<uint32_t>(block->second.Size() / 1024);
   blocks_.erase(block);
   return true;
 }
@@ -49,8 +52,8 @@ uint8_t* XmsDriver::Address(uint16_t handle, uint32_t offset, uint32_t length) {
   auto block = blocks_.find(handle);
   if (block == blocks_.end()) return nullptr;
   uint64_t end = static_cast<uint64_t>(offset) + length;
-  if (end > block->second.size()) return nullptr;
-  return block->second.data() + offset;
+  if (end > block->second.Size()) return nullptr;
+  return block->second.Data() + offset;
 }
 
 bool XmsDriver::Move(const XmsMoveStruct& move) {

@@ -5,7 +5,8 @@
 
 #include <cstdint>
 #include <map>
-#include <vector>
+
+#include "platform/page_memory.h"
 
 namespace qv {
 
@@ -57,7 +58,7 @@ class XmsDriver {
   uint32_t capacityKb_ = kDefaultCapacityKb;
   uint32_t usedKb_ = 0;
   uint16_t nextHandle_ = 1;
-  std::map<uint16_t, std::vector<uint8_t>> blocks_;
+  std::map<uint16_t, PageMemory> blocks_;
 };
 
 }  // namespace qv
