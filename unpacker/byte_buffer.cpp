@@ -1,13 +1,16 @@
 #include "unpacker/byte_buffer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace qv {
 
 void ByteBuffer::Resize(size_t size) {
   if (size > capacity_) {
-    size_t capacity = std::max(size, 2 * capacity_);
+    // A power of two: a result file a little larger than the last one still
+    // fits, and the pages beyond what is written are never touched.
+    size_t capacity = std::bit_ceil(size);
     auto bytes = std::make_unique_for_overwrite<uint8_t[]>(capacity);
     if (size_ > 0) std::memcpy(bytes.get(), bytes_.get(), size_);
     bytes_ = std::move(bytes);
@@ -18,8 +21,11 @@ void ByteBuffer::Resize(size_t size) {
 
 ByteBuffer BufferPool::Take() {
   if (spare_.empty()) return {};
-  ByteBuffer buffer = std::move(spare_.back());
-  spare_.pop_back();
+  auto roomiest = std::max_element(spare_.begin(), spare_.end(), [](const auto& a, const auto& b) {
+    return a.capacity() < b.capacity();
+  });
+  ByteBuffer buffer = std::move(*roomiest);
+  spare_.erase(roomiest);
   return buffer;
 }
 

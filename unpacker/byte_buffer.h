@@ -28,6 +28,7 @@ class ByteBuffer {
   uint8_t* data() { return bytes_.get(); }
   const uint8_t* data() const { return bytes_.get(); }
   size_t size() const { return size_; }
+  size_t capacity() const { return capacity_; }
   bool empty() const { return size_ == 0; }
 
   // Keeps the first bytes up to the new size; bytes beyond the old size have
@@ -43,7 +44,9 @@ class ByteBuffer {
 
 class BufferPool {
  public:
-  // An empty buffer, with the room of one given back before when there is one.
+  // An empty buffer, with the room of one given back before when there is one:
+  // the roomiest, so that the result file of the next player, which is read
+  // first, finds the room the last one had.
   ByteBuffer Take();
   void Give(ByteBuffer buffer);
 
