@@ -115,7 +115,8 @@ const ReadAheadStream::Block* ReadAheadStream::BlockAt(int64_t start) {
   }
   Block& block = *oldest;
   lastUsed_ = nullptr;
-  if (!block.bytes) block.bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(blockSize_));
+  if (!block.bytes)
+    block.bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(blockSize_));
   block.start = -1;
   // Only this stream's error state counts; one the source kept from before
   // is no longer of interest.

@@ -1,8 +1,7 @@
 // Zero-filled memory taken from the host in whole pages, for the large blocks
-// of the extended-memory driver. The host maps all the pages in one call
-// where it can, instead of one fault per page at first touch: loading a few
-// megabytes of starcharts into such blocks is then no slower than copying
-// them.
+// of the extended-memory driver. Where the host can, it maps and clears all
+// the pages in one call rather than at one page fault each on first touch,
+// which costs less when a program loads megabytes of starcharts into them.
 #pragma once
 
 #include <cstddef>

@@ -15,8 +15,8 @@ constexpr int kMapAllPages = 0;
 
 PageMemory::PageMemory(size_t size) : size_(size) {
   if (size == 0) return;
-  void* pages = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | kMapAllPages,
-                     -1, 0);
+  void* pages = mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | kMapAllPages, -1, 0);
   if (pages != MAP_FAILED) data_ = static_cast<uint8_t*>(pages);
 }
 

@@ -6,7 +6,8 @@ namespace qv {
 
 PageMemory::PageMemory(size_t size) : size_(size) {
   if (size == 0) return;
-  data_ = static_cast<uint8_t*>(VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+  data_ =
+      static_cast<uint8_t*>(VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
 }
 
 void PageMemory::Release() {
