@@ -262,8 +262,11 @@ void ValueSet::WriteSlots(Stream& stream, uint32_t n) const {
     uint32_t now = std::min(n - first, kSlotsPerWrite);
     stream.WriteBlock(Slot(first), static_cast<uint16_t>(now * kSlotSize));
   }
+  // A heap text is a string as the file holds it: its length byte, then its
+  // characters.
   for (uint32_t i = 0; i < n; ++i) {
-    if (Tag(i) == kTagString && strings_[i] != nullptr) stream.WriteString(TextOf(strings_[i]));
+    HeapText text = Tag(i) == kTagString ? strings_[i] : nullptr;
+    if (text != nullptr) stream.WriteBlock(text, static_cast<uint16_t>(text[0] + 1));
   }
 }
 
