@@ -22,7 +22,9 @@ class WriteBehindStream : public Stream {
  public:
   static constexpr size_t kBlockSize = 32768;
 
-  explicit WriteBehindStream(Stream& target) : target_(target) {}
+  // Room for two blocks is taken at once: growing into it step by step would
+  // copy the bytes held at each step.
+  explicit WriteBehindStream(Stream& target) : target_(target) { pending_.reserve(2 * kBlockSize); }
 
   uint16_t Write(const void* buffer, uint16_t count) override;
   void Seek(int32_t position) override;  // negative is 0
