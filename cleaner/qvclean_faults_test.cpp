@@ -29,27 +29,20 @@ void SetUpGame(MemoryFileSystem& disk) {
 TEST(QvcleanFaults, InitTmpIsOldOrNewWhicheverOperationFails) {
   const std::string oldInit = fixture::InitTmpFor({3, 5});
   const std::string newInit = fixture::InitTmpFor({5});
-  for (auto mode : {FaultyFileSystem::Mode::kOnce, FaultyFileSystem::Mode::kFromThenOn}) {
-    for (uint64_t k = 1;; ++k) {
-      MemoryFileSystem disk;
-      SetUpGame(disk);
-      FaultyFileSystem files(disk);
-      files.FailAt(k, mode);
-      testing::InProcessHost run({"game", "3"}, "", &files);
-      EXPECT_EQ(run.Run(RunQvclean), 0);
-      std::string init = disk.Contents("GAME/INIT.TMP").value_or("<missing>");
-      bool warned = run.Output().find(kWarning) != std::string::npos;
-      SCOPED_TRACE("k=" + std::to_string(k) + (mode == FaultyFileSystem::Mode::kOnce ? " once" : ""));
-      EXPECT_TRUE(init == oldInit || init == newInit) << init.size() << " bytes";
-      if (init == oldInit) {
-        EXPECT_TRUE(warned);
-      }
-      if (mode == FaultyFileSystem::Mode::kOnce) {
-        EXPECT_FALSE(disk.Contents(TemporaryNameFor("GAME/INIT.TMP")).has_value());
-      }
-      if (files.Failures() == 0) break;
-    }
-  }
+  testing::SweepFaults(
+      SetUpGame, [&](MemoryFileSystem& disk, FaultyFileSystem& files, FaultyFileSystem::Mode mode) {
+        testing::InProcessHost run({"game", "3"}, "", &files);
+        EXPECT_EQ(run.Run(RunQvclean), 0);
+        std::string init = disk.Contents("GAME/INIT.TMP").value_or("<missing>");
+        bool warned = run.Output().find(kWarning) != std::string::npos;
+        EXPECT_TRUE(init == oldInit || init == newInit) << init.size() << " bytes";
+        if (init == oldInit) {
+          EXPECT_TRUE(warned);
+        }
+        if (mode == FaultyFileSystem::Mode::kOnce) {
+          EXPECT_FALSE(disk.Contents(TemporaryNameFor("GAME/INIT.TMP")).has_value());
+        }
+      });
 }
 
 // A whole run on a disk that fills up at every point in turn: the files it

@@ -68,24 +68,18 @@ TEST(QvtopicsFaultSweep, AGlossaryThatIsNotWholeIsReported) {
     whole = disk.Contents("INDEX.TXT");
     ASSERT_TRUE(whole.has_value());
   }
-  for (auto mode : {FaultyFileSystem::Mode::kOnce, FaultyFileSystem::Mode::kFromThenOn}) {
-    for (uint64_t k = 1;; ++k) {
-      MemoryFileSystem disk;
-      setUp(disk);
-      FaultyFileSystem files(disk);
-      files.FailAt(k, mode);
-      testing::InProcessHost run({}, "a\n", &files);
-      EXPECT_EQ(run.Run(RunQvtopics), 0);
-      SCOPED_TRACE("k=" + std::to_string(k) + ": " + run.Output());
-      bool glossaryFault = false;
-      for (const auto& op : files.Log()) glossaryFault |= op.failed && op.name == "INDEX.TXT";
-      if (glossaryFault || disk.Contents("INDEX.TXT") != whole) {
-        EXPECT_TRUE(run.Output().find(warning) != std::string::npos ||
-                    run.Output().ends_with("Can't create INDEX.TXT.\n"));
-      }
-      if (files.Failures() == 0) break;
-    }
-  }
+  testing::SweepFaults(
+      setUp, [&](MemoryFileSystem& disk, FaultyFileSystem& files, FaultyFileSystem::Mode) {
+        testing::InProcessHost run({}, "a\n", &files);
+        EXPECT_EQ(run.Run(RunQvtopics), 0);
+        SCOPED_TRACE(run.Output());
+        bool glossaryFault = false;
+        for (const auto& op : files.Log()) glossaryFault |= op.failed && op.name == "INDEX.TXT";
+        if (glossaryFault || disk.Contents("INDEX.TXT") != whole) {
+          EXPECT_TRUE(run.Output().find(warning) != std::string::npos ||
+                      run.Output().ends_with("Can't create INDEX.TXT.\n"));
+        }
+      });
 }
 
 }  // namespace

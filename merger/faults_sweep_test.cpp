@@ -25,10 +25,13 @@ struct Scenario {
 };
 
 void Sweep(const Scenario& scenario) {
+  auto setUp = [&](MemoryFileSystem& disk) {
+    for (const auto& [name, bytes] : scenario.files) disk.AddFile(name, bytes);
+  };
   std::map<std::string, std::optional<std::string>> oldContent, newContent;
   {
     MemoryFileSystem disk;
-    for (const auto& [name, bytes] : scenario.files) disk.AddFile(name, bytes);
+    setUp(disk);
     testing::InProcessHost run(scenario.args, "", &disk);
     ASSERT_EQ(run.Run(RunQvfuse), 0) << run.Output();
     for (const auto& name : scenario.targets) {
@@ -38,32 +41,20 @@ void Sweep(const Scenario& scenario) {
       ASSERT_NE(newContent[name], oldContent[name]) << name;
     }
   }
-  for (Mode mode : {Mode::kOnce, Mode::kFromThenOn}) {
-    for (uint64_t k = 1;; ++k) {
-      MemoryFileSystem disk;
-      for (const auto& [name, bytes] : scenario.files) disk.AddFile(name, bytes);
-      FaultyFileSystem files(disk);
-      files.FailAt(k, mode);
-      testing::InProcessHost run(scenario.args, "", &files);
-      int exitCode = run.Run(RunQvfuse);
-      SCOPED_TRACE("k=" + std::to_string(k) + (mode == Mode::kOnce ? " once" : " from then on"));
-      EXPECT_TRUE(exitCode == 0 || exitCode == 1) << run.Output();
-      for (const auto& name : scenario.targets) {
-        auto now = disk.Contents(name);
-        EXPECT_TRUE(now == oldContent[name] || now == newContent[name])
-            << name << " is neither old nor new: " << now.value_or("<missing>").size() << " bytes";
-        if (now != newContent[name]) {
-          EXPECT_NE(run.Output().find("QVFUSE: "), std::string::npos) << run.Output();
-        }
+  testing::SweepFaults(setUp, [&](MemoryFileSystem& disk, FaultyFileSystem& files, Mode mode) {
+    testing::InProcessHost run(scenario.args, "", &files);
+    int exitCode = run.Run(RunQvfuse);
+    EXPECT_TRUE(exitCode == 0 || exitCode == 1) << run.Output();
+    for (const auto& name : scenario.targets) {
+      auto now = disk.Contents(name);
+      EXPECT_TRUE(now == oldContent[name] || now == newContent[name])
+          << name << " is neither old nor new: " << now.value_or("<missing>").size() << " bytes";
+      if (now != newContent[name]) {
+        EXPECT_NE(run.Output().find("QVFUSE: "), std::string::npos) << run.Output();
       }
-      if (mode == Mode::kOnce) {
-        for (const auto& [name, bytes] : disk.Files()) {
-          EXPECT_FALSE(name.ends_with(".QVNEW")) << name << " left behind";
-        }
-      }
-      if (files.Failures() == 0) break;
     }
-  }
+    if (mode == Mode::kOnce) testing::ExpectNoTemporaryFileLeft(disk);
+  });
 }
 
 std::string Chart(int race) { return chart_fixture::SmallChart(race); }

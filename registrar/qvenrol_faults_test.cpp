@@ -45,29 +45,18 @@ TEST(QvenrolFaultSweep, TheConfigurationIsOldOrNew) {
       newConfig = disk.Contents(kConfig);
       ASSERT_NE(newConfig, oldConfig);
     }
-    for (Mode mode : {Mode::kOnce, Mode::kFromThenOn}) {
-      for (uint64_t k = 1;; ++k) {
-        MemoryFileSystem disk;
-        SetUpTrevicDirectory(disk, oldConfig);
-        FaultyFileSystem files(disk);
-        files.FailAt(k, mode);
-        testing::InProcessHost run({"extra.res", "; more"}, "", &files);
-        int exitCode = RunIn(run);
-        SCOPED_TRACE("k=" + std::to_string(k) + (mode == Mode::kOnce ? " once" : " from then on"));
-        auto now = disk.Contents(kConfig);
-        EXPECT_TRUE(now == oldConfig || now == newConfig) << now.value_or("<missing>");
-        if (now != newConfig) {
-          EXPECT_EQ(exitCode, 1);
-          EXPECT_NE(run.Output().find("ERROR: "), std::string::npos) << run.Output();
-        }
-        if (mode == Mode::kOnce) {
-          for (const auto& [name, bytes] : disk.Files()) {
-            EXPECT_FALSE(name.ends_with(".QVNEW")) << name << " left behind";
-          }
-        }
-        if (files.Failures() == 0) break;
+    auto setUp = [&](MemoryFileSystem& disk) { SetUpTrevicDirectory(disk, oldConfig); };
+    testing::SweepFaults(setUp, [&](MemoryFileSystem& disk, FaultyFileSystem& files, Mode mode) {
+      testing::InProcessHost run({"extra.res", "; more"}, "", &files);
+      int exitCode = RunIn(run);
+      auto now = disk.Contents(kConfig);
+      EXPECT_TRUE(now == oldConfig || now == newConfig) << now.value_or("<missing>");
+      if (now != newConfig) {
+        EXPECT_EQ(exitCode, 1);
+        EXPECT_NE(run.Output().find("ERROR: "), std::string::npos) << run.Output();
       }
-    }
+      if (mode == Mode::kOnce) testing::ExpectNoTemporaryFileLeft(disk);
+    });
   }
 }
 

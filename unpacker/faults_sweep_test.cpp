@@ -87,10 +87,13 @@ void ExpectNoUseAfterFailedSync(const std::vector<Operation>& log) {
 
 void Sweep(const Scenario& scenario) {
   // The run without faults gives the new content of every state file.
+  auto setUp = [&](MemoryFileSystem& disk) {
+    for (const auto& [name, bytes] : scenario.files) disk.AddFile(name, bytes);
+  };
   std::map<std::string, std::optional<std::string>> oldState, newState;
   {
     MemoryFileSystem disk;
-    for (const auto& [name, bytes] : scenario.files) disk.AddFile(name, bytes);
+    setUp(disk);
     testing::InProcessHost run(scenario.args, "", &disk);
     ASSERT_EQ(run.Run(RunQvsplit), 0);
     for (const auto& name : scenario.stateFiles) {
@@ -100,44 +103,32 @@ void Sweep(const Scenario& scenario) {
       ASSERT_NE(newState[name], oldState[name]) << name << " is not rewritten by the run";
     }
   }
-  for (Mode mode : {Mode::kOnce, Mode::kFromThenOn}) {
-    for (uint64_t k = 1;; ++k) {
-      MemoryFileSystem disk;
-      for (const auto& [name, bytes] : scenario.files) disk.AddFile(name, bytes);
-      FaultyFileSystem files(disk);
-      files.FailAt(k, mode);
-      testing::InProcessHost run(scenario.args, "", &files);
-      int exitCode = run.Run(RunQvsplit);
-      SCOPED_TRACE("k=" + std::to_string(k) + (mode == Mode::kOnce ? " once" : " from then on"));
-      EXPECT_TRUE(exitCode == 0 || exitCode == 1) << run.Output();
-      std::string output = run.Output();
-      for (const auto& name : scenario.stateFiles) {
-        auto now = disk.Contents(name);
-        EXPECT_TRUE(now == oldState[name] || now == newState[name])
-            << name << " is neither old nor new: " << now.value_or("<missing>").size() << " bytes";
-        // A run that went to the end says which state file it could not write.
-        if (now != newState[name] && output.ends_with("unpacked.\n")) {
-          EXPECT_NE(output.find("WARNING: Can't write "), std::string::npos) << output;
-        }
+  testing::SweepFaults(setUp, [&](MemoryFileSystem& disk, FaultyFileSystem& files, Mode mode) {
+    testing::InProcessHost run(scenario.args, "", &files);
+    int exitCode = run.Run(RunQvsplit);
+    EXPECT_TRUE(exitCode == 0 || exitCode == 1) << run.Output();
+    std::string output = run.Output();
+    for (const auto& name : scenario.stateFiles) {
+      auto now = disk.Contents(name);
+      EXPECT_TRUE(now == oldState[name] || now == newState[name])
+          << name << " is neither old nor new: " << now.value_or("<missing>").size() << " bytes";
+      // A run that went to the end says which state file it could not write.
+      if (now != newState[name] && output.ends_with("unpacked.\n")) {
+        EXPECT_NE(output.find("WARNING: Can't write "), std::string::npos) << output;
       }
-      ExpectResultFilesErasedOnlyWhenDataIsOnDisk(files.Log());
-      ExpectNoUseAfterFailedSync(files.Log());
-      // A result file that stays while its run went on to the end shows why.
-      for (const auto& [name, bytes] : scenario.files) {
-        if (IsResultFile(name) && disk.Contents(name) && output.ends_with("unpacked.\n")) {
-          EXPECT_TRUE(output.find(": Error!") != std::string::npos ||
-                      output.find("ERROR: ") != std::string::npos)
-              << output;
-        }
-      }
-      if (mode == Mode::kOnce) {
-        for (const auto& [name, bytes] : disk.Files()) {
-          EXPECT_FALSE(Upper(name).ends_with(".QVNEW")) << name << " left behind";
-        }
-      }
-      if (files.Failures() == 0) break;
     }
-  }
+    ExpectResultFilesErasedOnlyWhenDataIsOnDisk(files.Log());
+    ExpectNoUseAfterFailedSync(files.Log());
+    // A result file that stays while its run went on to the end shows why.
+    for (const auto& [name, bytes] : scenario.files) {
+      if (IsResultFile(name) && disk.Contents(name) && output.ends_with("unpacked.\n")) {
+        EXPECT_TRUE(output.find(": Error!") != std::string::npos ||
+                    output.find("ERROR: ") != std::string::npos)
+            << output;
+      }
+    }
+    if (mode == Mode::kOnce) testing::ExpectNoTemporaryFileLeft(disk);
+  });
 }
 
 std::string Result(bool winplan, int targets) {

@@ -9,6 +9,7 @@
 #endif
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -155,5 +156,30 @@ RunResult RunExecutable(const std::string& executable, const std::vector<std::st
 
 #endif
 
+void SweepFaults(const std::function<void(MemoryFileSystem& disk)>& setUp,
+                 const std::function<void(MemoryFileSystem& disk, FaultyFileSystem& files,
+                                          FaultyFileSystem::Mode mode)>& attempt) {
+  using Mode = FaultyFileSystem::Mode;
+  for (Mode mode : {Mode::kOnce, Mode::kFromThenOn}) {
+    for (uint64_t k = 1;; ++k) {
+      MemoryFileSystem disk;
+      setUp(disk);
+      FaultyFileSystem files(disk);
+      files.FailAt(k, mode);
+      SCOPED_TRACE("k=" + std::to_string(k) + (mode == Mode::kOnce ? " once" : " from then on"));
+      attempt(disk, files, mode);
+      if (files.Failures() == 0) break;
+    }
+  }
+}
+
+void ExpectNoTemporaryFileLeft(const MemoryFileSystem& disk) {
+  const std::string ending = TemporaryNameFor("");
+  for (const auto& [name, bytes] : disk.Files()) {
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_FALSE(upper.ends_with(ending)) << name << " left behind";
+  }
+}
 
 }  // namespace qv::testing

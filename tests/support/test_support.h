@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -12,7 +13,9 @@
 #include <vector>
 
 #include "platform/captured_host.h"
+#include "platform/faulty_file_system.h"
 #include "platform/little_endian.h"
+#include "platform/memory_file_system.h"
 #include "platform/native_file_system.h"
 #include "platform/process.h"
 
@@ -88,6 +91,17 @@ class InProcessHost : public HostFiles, public CapturedHost {
                          FileSystem* otherFiles = nullptr)
       : CapturedHost(otherFiles != nullptr ? *otherFiles : files, std::move(args), input) {}
 };
+
+// Runs a program once for every disk-changing operation in turn, that
+// operation made to fail alone and then with every one after it, until a run
+// meets no failure. Each run goes over a fresh disk that `setUp` fills;
+// `attempt` runs the program over `files` and looks at `disk` after it. The
+// trace names the operation and the mode.
+void SweepFaults(const std::function<void(MemoryFileSystem& disk)>& setUp,
+                 const std::function<void(MemoryFileSystem& disk, FaultyFileSystem& files,
+                                          FaultyFileSystem::Mode mode)>& attempt);
+// No temporary file of a replacement is left on the disk, whatever its case.
+void ExpectNoTemporaryFileLeft(const MemoryFileSystem& disk);
 
 // Byte-string building, from the host layer's little-endian helpers.
 using qv::AppendU16;
