@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace qv {
+namespace qv::cleaner {
 namespace {
 
 constexpr std::string_view kInvalidParameter = "Invalid Parameter. QVCLEAN /? for help.\r\n";
@@ -106,4 +106,4 @@ CleanSettings ReadCleanSettings(Host& host) {
   return settings;
 }
 
-}  // namespace qv
+}  // namespace qv::cleaner

@@ -7,7 +7,7 @@
 
 #include "platform/process.h"
 
-namespace qv {
+namespace qv::cleaner {
 
 inline constexpr int kFirstPlayer = 1;
 inline constexpr int kLastPlayer = 11;
@@ -29,4 +29,4 @@ struct CleanSettings {
 // the usage screen or the invalid-parameter message.
 CleanSettings ReadCleanSettings(Host& host);
 
-}  // namespace qv
+}  // namespace qv::cleaner

@@ -1,6 +1,6 @@
 #include "cleaner/file_lists.h"
 
-namespace qv {
+namespace qv::cleaner {
 
 std::string PlayerFileName(std::string_view entry, int player) {
   size_t dot = entry.find('.');
@@ -10,4 +10,4 @@ std::string PlayerFileName(std::string_view entry, int player) {
   return name;
 }
 
-}  // namespace qv
+}  // namespace qv::cleaner

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace qv {
+namespace qv::cleaner {
 
 // Fixed, space-separated lists; every entry holds exactly one dot.
 inline constexpr std::string_view kPlayerFileList =
@@ -42,4 +42,4 @@ void ForEachEntry(std::string_view list, Visit visit) {
   }
 }
 
-}  // namespace qv
+}  // namespace qv::cleaner

@@ -3,7 +3,7 @@
 #include "platform/dos_error.h"
 #include "platform/little_endian.h"
 
-namespace qv {
+namespace qv::cleaner {
 
 InitTable ReadInitTable(FileSystem& files, std::string_view name) {
   std::array<uint8_t, kInitFileSize> bytes{};
@@ -25,4 +25,4 @@ int WriteInitTable(FileSystem& files, std::string_view name, const InitTable& ta
   return ReplaceFile(files, name, bytes.data(), bytes.size());
 }
 
-}  // namespace qv
+}  // namespace qv::cleaner

@@ -10,7 +10,7 @@
 
 #include "platform/file_system.h"
 
-namespace qv {
+namespace qv::cleaner {
 
 inline constexpr size_t kInitPlayers = 11;
 inline constexpr size_t kInitFileSize = 2 * kInitPlayers;
@@ -27,4 +27,4 @@ InitTable ReadInitTable(FileSystem& files, std::string_view name);
 // error code; on failure the old file stays as it was.
 int WriteInitTable(FileSystem& files, std::string_view name, const InitTable& table);
 
-}  // namespace qv
+}  // namespace qv::cleaner

@@ -8,7 +8,7 @@
 #include "cleaner/init_table.h"
 #include "platform/dos_error.h"
 
-namespace qv {
+namespace qv::cleaner {
 namespace {
 
 constexpr std::string_view kBanner = "QVCLEAN v1.6 - VGA Planets game directory cleaner\r\n\r\n";
@@ -117,8 +117,12 @@ int Cleaner::Run() {
 }
 
 }  // namespace
+}  // namespace qv::cleaner
+
+namespace qv {
 
 int RunQvclean(Host& host) {
+  using namespace cleaner;
   host.console.Write(kBanner);
   CleanSettings settings = ReadCleanSettings(host);
   return Cleaner(host, settings).Run();

@@ -11,7 +11,7 @@
 #include "platform/memory_file_system.h"
 #include "tests/support/test_support.h"
 
-namespace qv {
+namespace qv::cleaner {
 namespace {
 
 namespace fixture = cleaner_fixture;
@@ -82,4 +82,4 @@ TEST(QvcleanFaults, ADiskThatFillsUpLeavesOldOrNewFiles) {
 }
 
 }  // namespace
-}  // namespace qv
+}  // namespace qv::cleaner

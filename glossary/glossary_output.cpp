@@ -4,7 +4,7 @@
 
 #include "platform/dos_error.h"
 
-namespace qv {
+namespace qv::glossary {
 
 bool IsSafeOutputName(const Text& name) {
   std::string_view chars = name.view();
@@ -49,4 +49,4 @@ void GlossaryOutput::ReportFailure() {
   host_.console.Write("         may be incomplete.\r\n");
 }
 
-}  // namespace qv
+}  // namespace qv::glossary

@@ -12,7 +12,7 @@
 #include "common/text.h"
 #include "platform/process.h"
 
-namespace qv {
+namespace qv::glossary {
 
 // Whether a name from the help menu may be created as the glossary: not
 // empty, not "..", and without "\", "/" or ":", so it stays in the current
@@ -47,4 +47,4 @@ class GlossaryOutput {
   WriteBehindStream text_;  // over file_
 };
 
-}  // namespace qv
+}  // namespace qv::glossary

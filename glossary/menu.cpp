@@ -4,7 +4,7 @@
 #include "glossary/page_text.h"
 #include "glossary/resource_chain.h"
 
-namespace qv {
+namespace qv::glossary {
 namespace {
 
 constexpr size_t kFieldWidth = 5;
@@ -91,4 +91,4 @@ MenuEntry ChooseEntry(Host& host, ResourceFile& chain) {
   }
 }
 
-}  // namespace qv
+}  // namespace qv::glossary

@@ -10,7 +10,7 @@
 #include "glossary/resource_file.h"
 #include "platform/process.h"
 
-namespace qv {
+namespace qv::glossary {
 
 inline constexpr int16_t kMenuPage = 12345;
 inline constexpr size_t kMaxMenuEntries = 20;
@@ -40,4 +40,4 @@ bool IsAcceptedAnswer(const Text& answer, size_t count);
 // (exit code 0) when the menu has no entry or the input ends first.
 MenuEntry ChooseEntry(Host& host, ResourceFile& chain);
 
-}  // namespace qv
+}  // namespace qv::glossary

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-namespace qv {
+namespace qv::glossary {
 namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
@@ -123,4 +123,4 @@ class Converter {
 
 std::string ConvertPage(const uint8_t* data, uint16_t size) { return Converter(data, size).Run(); }
 
-}  // namespace qv
+}  // namespace qv::glossary

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace qv {
+namespace qv::glossary {
 
 // Markup codes of help page text.
 namespace markup {
@@ -42,4 +42,4 @@ inline constexpr size_t kPrefixedReferenceLength = 8;
 // and two line ends after the last byte. Never reads past `size` bytes.
 std::string ConvertPage(const uint8_t* data, uint16_t size);
 
-}  // namespace qv
+}  // namespace qv::glossary

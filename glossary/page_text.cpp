@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace qv {
+namespace qv::glossary {
 
 Text PageLines::Next() {
   std::string line;
@@ -43,4 +43,4 @@ std::optional<int16_t> ParseNumericField(std::string_view field) {
   return static_cast<int16_t>(static_cast<uint16_t>(value));
 }
 
-}  // namespace qv
+}  // namespace qv::glossary

@@ -9,7 +9,7 @@
 
 #include "common/text.h"
 
-namespace qv {
+namespace qv::glossary {
 
 // Walks the lines of a page: the bytes up to the next LF, which is consumed;
 // every CR is dropped; the rest of a line past 255 characters is skipped. The
@@ -36,4 +36,4 @@ inline int16_t NumericFieldValue(std::string_view field) {
   return ParseNumericField(field).value_or(0);
 }
 
-}  // namespace qv
+}  // namespace qv::glossary

@@ -12,7 +12,7 @@
 #include "glossary/menu.h"
 #include "glossary/page_converter.h"
 
-namespace qv {
+namespace qv::glossary {
 namespace {
 
 std::vector<std::string> LinesOf(const std::string& page) {
@@ -154,4 +154,4 @@ TEST(PageConverterTest, CodesAtTheEndOfThePageNeverReadPastIt) {
 }
 
 }  // namespace
-}  // namespace qv
+}  // namespace qv::glossary

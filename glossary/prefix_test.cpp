@@ -13,7 +13,7 @@
 #include "platform/memory_file_system.h"
 #include "tests/support/test_support.h"
 
-namespace qv {
+namespace qv::glossary {
 namespace {
 
 std::string LastLine(std::string output) {
@@ -83,4 +83,4 @@ TEST(QvtopicsFaultSweep, AGlossaryThatIsNotWholeIsReported) {
 }
 
 }  // namespace
-}  // namespace qv
+}  // namespace qv::glossary

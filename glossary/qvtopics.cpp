@@ -11,7 +11,7 @@
 #include "glossary/page_text.h"
 #include "glossary/resource_chain.h"
 
-namespace qv {
+namespace qv::glossary {
 namespace {
 
 constexpr std::string_view kBanner = "QVTOPICS v1.6 - Trevic help glossary extractor\r\n";
@@ -175,8 +175,12 @@ void WriteEntry(Host& host, ResourceFile& chain, const MenuEntry& entry, Glossar
 }
 
 }  // namespace
+}  // namespace qv::glossary
+
+namespace qv {
 
 int RunQvtopics(Host& host) {
+  using namespace glossary;
   host.console.Write(kBanner);
   std::unique_ptr<ResourceFile> chain = OpenResourceChain(host);
   MenuEntry entry = ChooseEntry(host, *chain);

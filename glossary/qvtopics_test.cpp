@@ -9,7 +9,7 @@
 #include "glossary/fixture/resource_fixture.h"
 #include "tests/support/test_support.h"
 
-namespace qv {
+namespace qv::glossary {
 namespace {
 
 using resource_fixture::MenuLine;
@@ -297,4 +297,4 @@ TEST_F(QvtopicsTest, WriteFailureSilencesTheRunAndIsReportedOnceAtTheEnd) {
 }
 
 }  // namespace
-}  // namespace qv
+}  // namespace qv::glossary

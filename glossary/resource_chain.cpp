@@ -7,7 +7,7 @@
 #include "glossary/resource_config.h"
 #include "platform/dos_error.h"
 
-namespace qv {
+namespace qv::glossary {
 namespace {
 
 constexpr std::string_view kMainFile = "QV.RES";
@@ -78,4 +78,4 @@ std::unique_ptr<PageBuffer> LoadPage(Host& host, ResourceFile& chain, int16_t id
   return page;
 }
 
-}  // namespace qv
+}  // namespace qv::glossary

@@ -10,7 +10,7 @@
 #include "glossary/resource_file.h"
 #include "platform/process.h"
 
-namespace qv {
+namespace qv::glossary {
 
 inline constexpr uint32_t kLargestPage = 64000;
 
@@ -40,4 +40,4 @@ std::unique_ptr<ResourceFile> OpenResourceChain(Host& host);
 // cannot be read are zeros.
 std::unique_ptr<PageBuffer> LoadPage(Host& host, ResourceFile& chain, int16_t id);
 
-}  // namespace qv
+}  // namespace qv::glossary

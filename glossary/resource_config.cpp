@@ -3,7 +3,7 @@
 #include "common/strings.h"
 #include "platform/dos_error.h"
 
-namespace qv {
+namespace qv::glossary {
 namespace {
 
 constexpr int kEndOfText = 0x1A;
@@ -51,4 +51,4 @@ Text DosTextReader::ReadLine() {
   return Text(line);
 }
 
-}  // namespace qv
+}  // namespace qv::glossary

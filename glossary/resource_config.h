@@ -11,7 +11,7 @@
 #include "common/text.h"
 #include "platform/file_system.h"
 
-namespace qv {
+namespace qv::glossary {
 
 inline constexpr std::string_view kResourceConfigName = "qv-res.cfg";
 
@@ -46,4 +46,4 @@ class DosTextReader {
   int failure_ = 0;
 };
 
-}  // namespace qv
+}  // namespace qv::glossary

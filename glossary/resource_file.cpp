@@ -6,7 +6,7 @@
 
 #include "platform/little_endian.h"
 
-namespace qv {
+namespace qv::glossary {
 
 bool IsValidResourceFile(const uint8_t* header, uint16_t headerRead, int64_t fileSize) {
   if (headerRead < kResourceHeaderSize) return false;
@@ -110,4 +110,4 @@ void ResourceFile::AppendNext(std::unique_ptr<ResourceFile> other) {
   last->next = std::move(other);
 }
 
-}  // namespace qv
+}  // namespace qv::glossary

@@ -12,7 +12,7 @@
 #include "common/stream.h"
 #include "platform/heap.h"
 
-namespace qv {
+namespace qv::glossary {
 
 // Header layout.
 inline constexpr uint16_t kResourceSignature = 0x5A52;  // "RZ"
@@ -89,4 +89,4 @@ class ResourceFile : public Stream {
   std::vector<uint32_t> byId_;  // id << 16 | entry index
 };
 
-}  // namespace qv
+}  // namespace qv::glossary

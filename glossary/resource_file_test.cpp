@@ -8,7 +8,7 @@
 #include "glossary/fixture/resource_fixture.h"
 #include "tests/support/test_support.h"
 
-namespace qv {
+namespace qv::glossary {
 namespace {
 
 using resource_fixture::ResourceFileBuilder;
@@ -166,4 +166,4 @@ TEST(ResourceValidityTest, AcceptsOnlyWellFormedHeadersWithinTheFile) {
 }
 
 }  // namespace
-}  // namespace qv
+}  // namespace qv::glossary

@@ -7,7 +7,7 @@
 #include "platform/dos_error.h"
 #include "platform/little_endian.h"
 
-namespace qv {
+namespace qv::merger {
 namespace {
 
 constexpr FieldEntry kPlanetFields[] = {
@@ -190,4 +190,4 @@ void WritePropertyRecord(Stream& stream, int16_t kind, int16_t id, const ValueSe
   values.WriteSlots(stream, used);
 }
 
-}  // namespace qv
+}  // namespace qv::merger

@@ -14,7 +14,7 @@
 #include "merger/run_state.h"
 #include "merger/values.h"
 
-namespace qv {
+namespace qv::merger {
 
 inline constexpr uint8_t kChartMagic[8] = {'Q', 'V', 'c', 'h', 'a', 'r', 't', 0x1A};
 inline constexpr size_t kMagicSize = sizeof kChartMagic;
@@ -106,4 +106,4 @@ void WriteRecord(Stream& stream, int16_t kind, const uint8_t* body, size_t size)
 // Writes nothing when the set has no used slots.
 void WritePropertyRecord(Stream& stream, int16_t kind, int16_t id, const ValueSet& values);
 
-}  // namespace qv
+}  // namespace qv::merger

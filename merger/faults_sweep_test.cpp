@@ -13,7 +13,7 @@
 #include "platform/memory_file_system.h"
 #include "tests/support/test_support.h"
 
-namespace qv {
+namespace qv::merger {
 namespace {
 
 using Mode = FaultyFileSystem::Mode;
@@ -124,4 +124,4 @@ TEST(QvfuseDiskFull, EveryFileIsOldOrNew) {
 }
 
 }  // namespace
-}  // namespace qv
+}  // namespace qv::merger

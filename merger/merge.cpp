@@ -6,7 +6,7 @@
 
 #include "platform/little_endian.h"
 
-namespace qv {
+namespace qv::merger {
 namespace {
 
 constexpr std::string_view kCommentName = "COMMENT";
@@ -318,4 +318,4 @@ void Merge::MergeAutobuild(Stream& output) {
   if (!merged.empty()) WriteRecord(output, kAutobuildRecord, merged.data(), kAutobuildBodySize);
 }
 
-}  // namespace qv
+}  // namespace qv::merger

@@ -14,7 +14,7 @@
 #include "merger/run_state.h"
 #include "merger/values.h"
 
-namespace qv {
+namespace qv::merger {
 
 class Merge {
  public:
@@ -72,4 +72,4 @@ class Merge {
   ValueSet fileValues_;
 };
 
-}  // namespace qv
+}  // namespace qv::merger

@@ -8,7 +8,7 @@
 #include "platform/memory_file_system.h"
 #include "tests/support/test_support.h"
 
-namespace qv {
+namespace qv::merger {
 namespace {
 
 std::string LastLine(std::string output) {
@@ -37,4 +37,4 @@ TEST(QvfusePrefixes, EveryPrefixEndsWithTheProgramsOwnMessage) {
 }
 
 }  // namespace
-}  // namespace qv
+}  // namespace qv::merger

@@ -8,7 +8,7 @@
 #include "merger/run_state.h"
 #include "merger/settings.h"
 
-namespace qv {
+namespace qv::merger {
 namespace {
 
 constexpr std::string_view kBanner = "QVFUSE v0.72 - Trevic starcharts file merger";
@@ -95,8 +95,12 @@ void MergeFiles(RunState& state) {
 }
 
 }  // namespace
+}  // namespace qv::merger
+
+namespace qv {
 
 int RunQvfuse(Host& host) {
+  using namespace merger;
   RunState state(host);
   state.WriteLine(kBanner);
   state.WriteLine();

@@ -2,7 +2,7 @@
 
 #include "platform/dos_error.h"
 
-namespace qv {
+namespace qv::merger {
 ReplacementFile::ReplacementFile(FileSystem& files, const Text& name)
     : files_(files), name_(name), temporary_(TemporaryNameFor(name.view())) {
   // Creating over a read-only file is refused, so replacing one is too.
@@ -44,4 +44,4 @@ bool ReplacementFile::Commit() {
   return true;
 }
 
-}  // namespace qv
+}  // namespace qv::merger

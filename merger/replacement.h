@@ -11,7 +11,7 @@
 #include "common/buffered_streams.h"
 #include "platform/file_system.h"
 
-namespace qv {
+namespace qv::merger {
 
 class ReplacementFile {
  public:
@@ -39,4 +39,4 @@ class ReplacementFile {
   bool done_ = false;
 };
 
-}  // namespace qv
+}  // namespace qv::merger

@@ -1,6 +1,6 @@
 #include "merger/run_state.h"
 
-namespace qv {
+namespace qv::merger {
 
 void RunState::WriteLine(std::string_view text) {
   Write(text);
@@ -26,4 +26,4 @@ void RunState::ProgressNote(std::string_view text) {
   Write(")");
 }
 
-}  // namespace qv
+}  // namespace qv::merger

@@ -14,7 +14,7 @@
 #include "common/text.h"
 #include "platform/process.h"
 
-namespace qv {
+namespace qv::merger {
 
 inline constexpr int kRaceCount = 11;
 
@@ -58,4 +58,4 @@ inline constexpr std::string_view kMessageLineBreak = "\r\n";
 // The progress bullet and a space.
 inline constexpr std::string_view kBullet = "\xFE ";
 
-}  // namespace qv
+}  // namespace qv::merger

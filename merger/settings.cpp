@@ -4,7 +4,7 @@
 
 #include "common/strings.h"
 
-namespace qv {
+namespace qv::merger {
 namespace {
 
 constexpr std::string_view kUsage[] = {
@@ -199,4 +199,4 @@ void RunDialogue(RunState& state) {
   state.WriteLine();
 }
 
-}  // namespace qv
+}  // namespace qv::merger

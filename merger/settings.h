@@ -9,7 +9,7 @@
 #include "common/text.h"
 #include "merger/run_state.h"
 
-namespace qv {
+namespace qv::merger {
 
 // The starcharts file of a race, or chart.qv for race 0, in the game directory.
 Text ChartFileName(const RunSettings& settings, int race);
@@ -27,4 +27,4 @@ bool ScanForFiles(RunState& state);
 void ReadCommandLine(RunState& state);
 void RunDialogue(RunState& state);
 
-}  // namespace qv
+}  // namespace qv::merger

@@ -8,7 +8,7 @@
 #include "platform/little_endian.h"
 #include "platform/process.h"
 
-namespace qv {
+namespace qv::merger {
 namespace {
 
 constexpr int kSingleExponentShift = 23;
@@ -360,4 +360,4 @@ int32_t PackedStringList::Find(const Text& name) const {
   return found == firstIndex_.end() ? -1 : found->second;
 }
 
-}  // namespace qv
+}  // namespace qv::merger

@@ -17,7 +17,7 @@
 #include "platform/heap.h"
 #include "platform/little_endian.h"
 
-namespace qv {
+namespace qv::merger {
 
 inline constexpr size_t kSlotSize = 6;
 inline constexpr size_t kSlotDataOffset = 2;
@@ -155,4 +155,4 @@ class PackedStringList {
   std::unordered_map<std::string, uint16_t> firstIndex_;
 };
 
-}  // namespace qv
+}  // namespace qv::merger

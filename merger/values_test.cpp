@@ -10,7 +10,7 @@
 #include "platform/little_endian.h"
 #include "platform/memory_file_system.h"
 
-namespace qv {
+namespace qv::merger {
 namespace {
 
 SixByteReal RealOf(const chart_fixture::Slot& slot) {
@@ -264,4 +264,4 @@ TEST(PackedStringList, FindIsExactAndGivesTheFirstEntry) {
 }
 
 }  // namespace
-}  // namespace qv
+}  // namespace qv::merger

@@ -8,7 +8,15 @@
 #include "glossary/resource_file.h"
 #include "platform/dos_error.h"
 
-namespace qv {
+namespace qv::registrar {
+
+// The resource file format and the configuration file are the glossary's.
+using glossary::DosTextReader;
+using glossary::IsValidResourceFile;
+using glossary::kResourceConfigName;
+using glossary::kResourceHeaderSize;
+using glossary::RegisteredName;
+
 namespace {
 
 constexpr int kExitAdded = 0;
@@ -119,8 +127,12 @@ void Register(Host& host, const Text& trevicDirectory, const Text& line, const T
 }
 
 }  // namespace
+}  // namespace qv::registrar
+
+namespace qv {
 
 int RunQvenrol(Host& host) {
+  using namespace registrar;
   Text trevicDirectory(host.programPath);
   ReplaceFileName(trevicDirectory, Text());
   Text line(host.CommandTail());
@@ -129,7 +141,7 @@ int RunQvenrol(Host& host) {
     host.console.Write(kUsage);
     return kExitUsage;
   }
-  Text name = RegisteredName(line);
+  Text name = glossary::RegisteredName(line);
   TestResourceFile(host, trevicDirectory, name);
   Register(host, trevicDirectory, line, name);
   return kExitAdded;

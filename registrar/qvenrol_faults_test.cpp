@@ -13,7 +13,7 @@
 #include "registrar/qvenrol.h"
 #include "tests/support/test_support.h"
 
-namespace qv {
+namespace qv::registrar {
 namespace {
 
 using Mode = FaultyFileSystem::Mode;
@@ -126,4 +126,4 @@ TEST(QvenrolPrefixes, EveryPrefixEndsWithTheProgramsOwnMessage) {
 }
 
 }  // namespace
-}  // namespace qv
+}  // namespace qv::registrar

@@ -10,7 +10,7 @@
 #include "glossary/fixture/resource_fixture.h"
 #include "tests/support/test_support.h"
 
-namespace qv {
+namespace qv::registrar {
 namespace {
 
 using resource_fixture::ResourceFileBuilder;
@@ -210,4 +210,4 @@ TEST_F(QvenrolTest, RegisteredFileOverridesQvResInTheGlossary) {
 }
 
 }  // namespace
-}  // namespace qv
+}  // namespace qv::registrar

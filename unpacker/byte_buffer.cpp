@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-namespace qv {
+namespace qv::unpacker {
 
 void ByteBuffer::Resize(size_t size) {
   if (size > capacity_) {
@@ -34,4 +34,4 @@ void BufferPool::Give(ByteBuffer buffer) {
   spare_.push_back(std::move(buffer));
 }
 
-}  // namespace qv
+}  // namespace qv::unpacker

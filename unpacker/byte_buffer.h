@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace qv {
+namespace qv::unpacker {
 
 // A growable block of bytes whose new room is not cleared: it is filled by a
 // read or a copy right after it is made.
@@ -54,4 +54,4 @@ class BufferPool {
   std::vector<ByteBuffer> spare_;
 };
 
-}  // namespace qv
+}  // namespace qv::unpacker

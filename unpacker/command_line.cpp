@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace qv {
+namespace qv::unpacker {
 namespace {
 
 struct Option {
@@ -100,4 +100,4 @@ void ReadParameters(RunState& run) {
   }
 }
 
-}  // namespace qv
+}  // namespace qv::unpacker

@@ -4,9 +4,9 @@
 
 #include "unpacker/run_state.h"
 
-namespace qv {
+namespace qv::unpacker {
 
 // Takes the parameters into `run.settings`, in command-line order.
 void ReadParameters(RunState& run);
 
-}  // namespace qv
+}  // namespace qv::unpacker

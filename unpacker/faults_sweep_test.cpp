@@ -14,7 +14,7 @@
 #include "unpacker/fixture/result_file_builder.h"
 #include "unpacker/qvsplit.h"
 
-namespace qv {
+namespace qv::unpacker {
 namespace {
 
 using Kind = FaultyFileSystem::Kind;
@@ -228,4 +228,4 @@ TEST(QvsplitDiskFull, ADiskThatFillsUpNeverCostsAResultFile) {
 }
 
 }  // namespace
-}  // namespace qv
+}  // namespace qv::unpacker

@@ -4,7 +4,7 @@
 
 #include "platform/little_endian.h"
 
-namespace qv {
+namespace qv::unpacker {
 namespace {
 
 constexpr size_t kIndexEntrySize = 6;
@@ -119,4 +119,4 @@ void UnpackMessages(ResultFile& file) {
   WriteEmptyMessageFile(file);
 }
 
-}  // namespace qv
+}  // namespace qv::unpacker

@@ -4,10 +4,10 @@
 
 #include "unpacker/result_file.h"
 
-namespace qv {
+namespace qv::unpacker {
 
 // Unpacks the messages. Sets the result-file error on a short read; ends the
 // program when memory for the index or a text is not there.
 void UnpackMessages(ResultFile& file);
 
-}  // namespace qv
+}  // namespace qv::unpacker

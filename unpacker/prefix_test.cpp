@@ -10,7 +10,7 @@
 #include "unpacker/fixture/result_file_builder.h"
 #include "unpacker/qvsplit.h"
 
-namespace qv {
+namespace qv::unpacker {
 namespace {
 
 // The last line the console shows.
@@ -49,4 +49,4 @@ TEST(QvsplitPrefixes, EveryPrefixEndsWithTheProgramsOwnMessage) {
 }
 
 }  // namespace
-}  // namespace qv
+}  // namespace qv::unpacker

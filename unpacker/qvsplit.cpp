@@ -12,7 +12,7 @@
 #include "unpacker/run_state.h"
 #include "unpacker/state_files.h"
 
-namespace qv {
+namespace qv::unpacker {
 namespace {
 
 constexpr char kBanner[] = "VGAP Result file unpacker v1.6 (QV utilities)";
@@ -90,8 +90,12 @@ void Close(RunState& run, const InitWords& init) {
 }
 
 }  // namespace
+}  // namespace qv::unpacker
+
+namespace qv {
 
 int RunQvsplit(Host& host) {
+  using namespace unpacker;
   RunState run(host);
   run.PrintLine(kBanner);
   run.PrintLine("");

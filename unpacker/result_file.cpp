@@ -8,7 +8,7 @@
 #include "unpacker/state_files.h"
 #include "unpacker/winplan.h"
 
-namespace qv {
+namespace qv::unpacker {
 namespace {
 
 constexpr char kWinplanSignature[] = "VER3.5";
@@ -92,4 +92,4 @@ void UnpackResultFile(RunState& run, ResultReader& reader, int player) {
   if (file.winplan && run.settings.targetExtFiles) AddAdditionalTargets(file);
 }
 
-}  // namespace qv
+}  // namespace qv::unpacker

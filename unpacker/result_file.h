@@ -10,7 +10,7 @@
 #include "unpacker/result_io.h"
 #include "unpacker/run_state.h"
 
-namespace qv {
+namespace qv::unpacker {
 
 // Header of the result file.
 inline constexpr size_t kSectionPointerCount = 8;
@@ -82,4 +82,4 @@ void UnpackResultFile(RunState& run, ResultReader& reader, int player);
 // The record sections and the ship positions, in the order they are unpacked.
 void UnpackMainSections(ResultFile& file);
 
-}  // namespace qv
+}  // namespace qv::unpacker

@@ -5,7 +5,7 @@
 
 #include "platform/dos_error.h"
 
-namespace qv {
+namespace qv::unpacker {
 
 ResultReader::ResultReader(RunState& run, FileSystem::Handle handle, int64_t wholeFileLimit)
     : run_(run), handle_(handle) {
@@ -185,4 +185,4 @@ std::string PlayerFileName(std::string_view base, int player, std::string_view e
   return std::string(base) + std::to_string(player) + std::string(extension);
 }
 
-}  // namespace qv
+}  // namespace qv::unpacker

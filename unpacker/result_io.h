@@ -13,7 +13,7 @@
 #include "unpacker/byte_buffer.h"
 #include "unpacker/run_state.h"
 
-namespace qv {
+namespace qv::unpacker {
 
 // The open result file of one player. A file of up to `wholeFileLimit` bytes
 // is read into memory at once and served from there; a larger one, or one
@@ -133,4 +133,4 @@ void DeleteFile(RunState& run, std::string_view fileName);
 // The sum of the bytes, as unsigned values, in 32 bits.
 uint32_t ByteSum(const uint8_t* data, size_t size);
 
-}  // namespace qv
+}  // namespace qv::unpacker

@@ -12,7 +12,7 @@
 #include "platform/memory_file_system.h"
 #include "tests/support/test_support.h"
 
-namespace qv {
+namespace qv::unpacker {
 namespace {
 
 struct Disk {
@@ -134,4 +134,4 @@ TEST(BufferPool, GivesTheRoomiestBufferWithRoomForALargerFile) {
 }
 
 }  // namespace
-}  // namespace qv
+}  // namespace qv::unpacker

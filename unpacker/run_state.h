@@ -11,7 +11,7 @@
 #include "platform/process.h"
 #include "unpacker/byte_buffer.h"
 
-namespace qv {
+namespace qv::unpacker {
 
 inline constexpr int kFirstPlayer = 1;
 inline constexpr int kLastPlayer = 11;
@@ -75,4 +75,4 @@ std::string RightAligned4(long long value);
 // gives "SHIP3.DAT".
 std::string PlayerFileName(std::string_view base, int player, std::string_view extension);
 
-}  // namespace qv
+}  // namespace qv::unpacker

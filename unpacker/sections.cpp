@@ -6,7 +6,7 @@
 #include "platform/little_endian.h"
 #include "unpacker/result_file.h"
 
-namespace qv {
+namespace qv::unpacker {
 namespace {
 
 // The largest section the game's data files allow.
@@ -173,4 +173,4 @@ void UnpackMainSections(ResultFile& file) {
   }
 }
 
-}  // namespace qv
+}  // namespace qv::unpacker

@@ -5,7 +5,7 @@
 #include "platform/dos_error.h"
 #include "platform/little_endian.h"
 
-namespace qv {
+namespace qv::unpacker {
 namespace {
 
 constexpr size_t kControlEntrySize = 4;
@@ -70,4 +70,4 @@ void WriteInitFile(RunState& run, const InitWords& words) {
   ReplaceStateFile(run, "INIT.TMP", words.data(), words.size());
 }
 
-}  // namespace qv
+}  // namespace qv::unpacker

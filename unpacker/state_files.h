@@ -10,7 +10,7 @@
 
 #include "unpacker/run_state.h"
 
-namespace qv {
+namespace qv::unpacker {
 
 inline constexpr size_t kInitFileSize = 22;  // one word per player
 using InitWords = std::array<uint8_t, kInitFileSize>;
@@ -31,4 +31,4 @@ void WriteControlFile(RunState& run, std::string_view fileName);
 InitWords LoadInitFile(RunState& run);
 void WriteInitFile(RunState& run, const InitWords& words);
 
-}  // namespace qv
+}  // namespace qv::unpacker

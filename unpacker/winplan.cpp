@@ -5,7 +5,7 @@
 
 #include "platform/little_endian.h"
 
-namespace qv {
+namespace qv::unpacker {
 namespace {
 
 // Winplan section of the result file.
@@ -186,4 +186,4 @@ void AddAdditionalTargets(ResultFile& file) {
   }
 }
 
-}  // namespace qv
+}  // namespace qv::unpacker

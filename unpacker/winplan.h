@@ -5,7 +5,7 @@
 
 #include "unpacker/result_file.h"
 
-namespace qv {
+namespace qv::unpacker {
 
 // Writes KOREn.DAT and RACE.NM. Ends the program with exit code 1 when the
 // starchart file cannot be made or the section cannot be copied.
@@ -18,4 +18,4 @@ void UnpackUfoDatabase(ResultFile& file);
 // TARGETn.EXT.
 void AddAdditionalTargets(ResultFile& file);
 
-}  // namespace qv
+}  // namespace qv::unpacker
