@@ -69,8 +69,8 @@ MenuEntry ChooseEntry(Host& host, ResourceFile& chain) {
   std::vector<MenuEntry> entries;
   Text prompt;
   {
-    std::unique_ptr<PageBuffer> menu = LoadPage(host, chain, kMenuPage);
-    PageLines lines(menu->data, menu->size);
+    std::unique_ptr<HeapBlock> menu = LoadPage(host, chain, kMenuPage);
+    PageLines lines(menu->data(), menu->size());
     while (!lines.AtEnd()) {
       prompt = ProcessMenuLine(lines.Next(), entries);
       host.console.Write(prompt);

@@ -1,183 +1,19 @@
 #include "glossary/qvtopics.h"
 
-#include <bitset>
+#include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
+#include "glossary/glossary_builder.h"
 #include "glossary/glossary_output.h"
 #include "glossary/menu.h"
-#include "glossary/page_converter.h"
-#include "glossary/page_text.h"
 #include "glossary/resource_chain.h"
 
-namespace qv::glossary {
+namespace qv {
 namespace {
 
 constexpr std::string_view kBanner = "QVTOPICS v1.6 - Trevic help glossary extractor\r\n";
-constexpr size_t kMaxListedPages = 1000;
-constexpr int32_t kIndexRange = 1000;
-constexpr size_t kSectionSkip = 5;
-constexpr size_t kReferenceDigits = 5;
-
-// One glossary being made from the chosen menu entry.
-class Glossary {
- public:
-  Glossary(Host& host, ResourceFile& chain, const MenuEntry& entry, GlossaryOutput& output)
-      : host_(host), chain_(chain), entry_(entry), output_(output) {}
-
-  void WriteHeader() {
-    if (entry_.headerPage <= 0) return;
-    std::unique_ptr<PageBuffer> page = LoadPage(host_, chain_, entry_.headerPage);
-    PageLines lines(page->data, page->size);
-    while (!lines.AtEnd()) output_.WriteLine(lines.Next());
-  }
-
-  void WriteIndexEntry() {
-    std::unique_ptr<PageBuffer> page = LoadPage(host_, chain_, entry_.startPage);
-    output_.Say(". Converting...\r\n");
-    PageLines lines(page->data, page->size);
-    while (!lines.AtEnd()) ProcessIndexLine(lines.Next());
-  }
-
-  void WriteTreeEntry() {
-    output_.Say(". Scanning...\r\n");
-    pages_ = {entry_.startPage};
-    listed_.set(PageBit(entry_.startPage));
-    for (size_t i = 0; i < pages_.size(); ++i) ScanPage(pages_[i]);
-    output_.Say(". Sorting...\r\n");
-    SortPages(0, static_cast<int>(pages_.size()) - 1);
-    output_.Say(". Writing...\r\n");
-    for (int16_t page : pages_) WritePage(page);
-  }
-
- private:
-  void WritePage(int16_t number) {
-    std::unique_ptr<PageBuffer> page = LoadPage(host_, chain_, number);
-    output_.Write(ConvertPage(page->data, page->size));
-  }
-
-  // An index line: "\x11", an optional prefix and ":", then either a section
-  // heading (a line holding 0xDE) or the five digits of a page to write.
-  void ProcessIndexLine(Text line) {
-    if (line.empty() || static_cast<uint8_t>(line[0]) != markup::kCrossReference) return;
-    line.DropFront(1);
-    if (line.length() > markup::kPrefixColumn && line[markup::kPrefixColumn] == ':') {
-      line.DropFront(3);
-    }
-    if (line.view().find(static_cast<char>(markup::kPointRight)) != std::string_view::npos) {
-      output_.Write("### " + SectionHeading(line).str() + "\r\n\r\n");
-      return;
-    }
-    if (line.length() < kReferenceDigits + 1) return;
-    int16_t number = 0;
-    for (size_t i = 0; i < kReferenceDigits; ++i) {
-      // No test that these are digits, as in the index pages' own reading.
-      int32_t digit = static_cast<uint8_t>(line[i]) - '0';
-      number = static_cast<int16_t>(static_cast<uint16_t>(number * 10 + digit));
-    }
-    if (number >= entry_.startPage && number < int32_t{entry_.startPage} + kIndexRange) {
-      WritePage(number);
-    }
-  }
-
-  static Text SectionHeading(Text line) {
-    line.DropFront(kSectionSkip);
-    std::string text = line.str();
-    for (size_t i = text.size(); i-- > 0;) {
-      auto c = static_cast<uint8_t>(text[i]);
-      if (c < 0x20) {
-        text.erase(i, 1);
-      } else if (c == markup::kPointRight) {
-        text.replace(i, 1, "->");
-        if (text.size() > Text::kMaxLength) text.resize(Text::kMaxLength);
-      }
-    }
-    return Text(text);
-  }
-
-  void ScanPage(int16_t number) {
-    std::unique_ptr<PageBuffer> page = LoadPage(host_, chain_, number);
-    PageLines lines(page->data, page->size);
-    while (!lines.AtEnd()) {
-      std::string line = lines.Next().str();
-      for (size_t mark;
-           (mark = line.find(static_cast<char>(markup::kCrossReference))) != std::string::npos;) {
-        line.erase(0, mark + 1);
-        if (line.size() > markup::kPrefixColumn && line[markup::kPrefixColumn] == ':') {
-          line.erase(0, 3);
-        }
-        std::string_view digits = std::string_view(line).substr(0, kReferenceDigits);
-        if (std::optional<int16_t> target = ParseNumericField(digits)) {
-          AddPage(*target);
-        } else {
-          output_.Say("WARNING: Invalid cross reference " + std::to_string(number) + "->" +
-                      std::string(digits) + ".\r\n");
-        }
-      }
-    }
-  }
-
-  void AddPage(int16_t number) {
-    if (pages_.size() >= kMaxListedPages) return;
-    if (number < entry_.startPage || number > entry_.lastPage) return;
-    if (listed_.test(PageBit(number))) return;
-    listed_.set(PageBit(number));
-    pages_.push_back(number);
-  }
-
-  static size_t PageBit(int16_t number) { return static_cast<uint16_t>(number); }
-
-  // In-place quicksort, the middle element of each range as pivot.
-  void SortPages(int low, int high) {
-    while (low < high) {
-      int16_t pivot = pages_[static_cast<size_t>(low + (high - low) / 2)];
-      int i = low, j = high;
-      while (i <= j) {
-        while (pages_[static_cast<size_t>(i)] < pivot) ++i;
-        while (pages_[static_cast<size_t>(j)] > pivot) --j;
-        if (i <= j) std::swap(pages_[static_cast<size_t>(i++)], pages_[static_cast<size_t>(j--)]);
-      }
-      // The smaller side recursively, the larger one in this loop.
-      if (j - low < high - i) {
-        SortPages(low, j);
-        low = i;
-      } else {
-        SortPages(i, high);
-        high = j;
-      }
-    }
-  }
-
-  Host& host_;
-  ResourceFile& chain_;
-  const MenuEntry& entry_;
-  GlossaryOutput& output_;
-  std::vector<int16_t> pages_;  // in the order found, until sorted
-  std::bitset<65536> listed_;   // by page number as a 16-bit word: the pages in pages_
-};
-
-void WriteEntry(Host& host, ResourceFile& chain, const MenuEntry& entry, GlossaryOutput& output) {
-  Glossary glossary(host, chain, entry, output);
-  glossary.WriteHeader();
-  switch (entry.entryType) {
-    case kIndexEntry:
-      glossary.WriteIndexEntry();
-      break;
-    case kTreeEntry:
-      glossary.WriteTreeEntry();
-      break;
-    default: {
-      std::string type = entry.entryType == '\0' ? "" : std::string(1, entry.entryType);
-      output.Say("WARNING: Invalid entry type `" + type + "'.\r\n");
-    }
-  }
-}
 
 }  // namespace
-}  // namespace qv::glossary
-
-namespace qv {
 
 int RunQvtopics(Host& host) {
   using namespace glossary;

@@ -47,14 +47,6 @@ void AddConfiguredFiles(Host& host, std::unique_ptr<ResourceFile>& head) {
 
 }  // namespace
 
-PageBuffer::PageBuffer(Heap& heap, uint16_t size) : size(size), heap_(heap) {
-  if (size > 0) data = static_cast<uint8_t*>(heap_.AllocateOrHalt(size));
-}
-
-PageBuffer::~PageBuffer() {
-  if (data != nullptr) heap_.Free(data, size);
-}
-
 std::unique_ptr<ResourceFile> OpenResourceChain(Host& host) {
   auto stream = OpenForReading(host, Text(kMainFile));
   if (stream->Status != kStreamOk) Halt(0, "Can't open QV.RES\r\n");
@@ -65,7 +57,7 @@ std::unique_ptr<ResourceFile> OpenResourceChain(Host& host) {
   return head;
 }
 
-std::unique_ptr<PageBuffer> LoadPage(Host& host, ResourceFile& chain, int16_t id) {
+std::unique_ptr<HeapBlock> LoadPage(Host& host, ResourceFile& chain, int16_t id) {
   if (!chain.Select(static_cast<uint16_t>(id))) {
     Halt(0, "Error in resource file: Could not read page #" + std::to_string(id) + ".\r\n");
   }
@@ -73,8 +65,9 @@ std::unique_ptr<PageBuffer> LoadPage(Host& host, ResourceFile& chain, int16_t id
   if (size > kLargestPage || host.heap.LargestFreeBlock() < static_cast<int64_t>(size)) {
     Halt(0, "Out of memory.\r\n");
   }
-  auto page = std::make_unique<PageBuffer>(host.heap, static_cast<uint16_t>(size));
-  chain.ReadBlock(page->data, page->size);
+  auto page = std::make_unique<HeapBlock>(host.heap, size);
+  if (!page->Ok()) HaltWithRunTimeError(kRunTimeHeapOverflow);
+  chain.ReadBlock(page->data(), static_cast<uint16_t>(size));
   return page;
 }
 

@@ -14,21 +14,6 @@ namespace qv::glossary {
 
 inline constexpr uint32_t kLargestPage = 64000;
 
-// One whole page in a heap block; the block is freed with the buffer.
-class PageBuffer {
- public:
-  PageBuffer(Heap& heap, uint16_t size);
-  ~PageBuffer();
-  PageBuffer(const PageBuffer&) = delete;
-  PageBuffer& operator=(const PageBuffer&) = delete;
-
-  uint8_t* data = nullptr;
-  uint16_t size = 0;
-
- private:
-  Heap& heap_;
-};
-
 // Opens QV.RES in the current directory, then each file that qv-res.cfg
 // names, and returns the chain head. Warns of additional files that cannot be
 // opened or held and skips them; ends the run (exit code 0) when QV.RES
@@ -37,7 +22,8 @@ std::unique_ptr<ResourceFile> OpenResourceChain(Host& host);
 
 // Loads page `id` through the chain. Ends the run (exit code 0) when no file
 // holds it or it is larger than 64000 bytes or the free memory. Bytes that
-// cannot be read are zeros.
-std::unique_ptr<PageBuffer> LoadPage(Host& host, ResourceFile& chain, int16_t id);
+// cannot be read are zeros; memory that runs out on the way is the run-time
+// error 203.
+std::unique_ptr<HeapBlock> LoadPage(Host& host, ResourceFile& chain, int16_t id);
 
 }  // namespace qv::glossary

@@ -83,4 +83,24 @@ class Heap {
   std::array<void*, kLargestKeptBlock + 1> kept_{};
 };
 
+// A block from the heap, given back when the object goes. Ok() tells whether
+// the heap had room for it.
+class HeapBlock {
+ public:
+  HeapBlock(Heap& heap, size_t size)
+      : heap_(heap), size_(size), data_(static_cast<uint8_t*>(heap.Allocate(size))) {}
+  ~HeapBlock() { heap_.Free(data_, size_); }
+  HeapBlock(const HeapBlock&) = delete;
+  HeapBlock& operator=(const HeapBlock&) = delete;
+
+  bool Ok() const { return data_ != nullptr; }
+  uint8_t* data() { return data_; }
+  size_t size() const { return size_; }
+
+ private:
+  Heap& heap_;
+  size_t size_;
+  uint8_t* data_;
+};
+
 }  // namespace qv

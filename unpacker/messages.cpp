@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/little_endian.h"
+#include "unpacker/output_file.h"
 
 namespace qv::unpacker {
 namespace {
@@ -19,7 +20,7 @@ struct MessageIndex {
   OutputFile& out;
   int64_t indexOffset;  // in the result file
   uint16_t count;
-  HeapBuffer& part;
+  HeapBlock& part;
 };
 
 // Reads entries [first, first + n) of the index and lowers every position by 1,
@@ -48,7 +49,7 @@ bool CopyTexts(MessageIndex& index, size_t n, int64_t& length) {
       return false;
     }
     uint16_t size = GetU16(entry + kLengthOffset);
-    HeapBuffer text(run.host.heap, size);
+    HeapBlock text(run.host.heap, size);
     if (!text.Ok()) {
       run.PrintLine("FATAL: Not enough memory to load message data.");
       Halt(0);
@@ -107,7 +108,7 @@ void UnpackMessages(ResultFile& file) {
   out.CreateOrReport();
   out.Write(word, sizeof word);
   if (count != 0) {
-    HeapBuffer part(run.host.heap, std::min<size_t>(count, kIndexPartEntries) * kIndexEntrySize);
+    HeapBlock part(run.host.heap, std::min<size_t>(count, kIndexPartEntries) * kIndexEntrySize);
     if (!part.Ok()) {
       run.PrintLine("FATAL: Not enough memory to load message index.");
       Halt(0);

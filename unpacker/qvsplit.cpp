@@ -8,7 +8,7 @@
 #include "platform/little_endian.h"
 #include "unpacker/command_line.h"
 #include "unpacker/result_file.h"
-#include "unpacker/result_io.h"
+#include "unpacker/result_reader.h"
 #include "unpacker/run_state.h"
 #include "unpacker/state_files.h"
 

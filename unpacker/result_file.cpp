@@ -5,6 +5,7 @@
 
 #include "platform/little_endian.h"
 #include "unpacker/messages.h"
+#include "unpacker/output_file.h"
 #include "unpacker/state_files.h"
 #include "unpacker/winplan.h"
 

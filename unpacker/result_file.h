@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "unpacker/result_io.h"
+#include "unpacker/result_reader.h"
 #include "unpacker/run_state.h"
 
 namespace qv::unpacker {

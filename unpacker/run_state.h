@@ -75,4 +75,7 @@ std::string RightAligned4(long long value);
 // gives "SHIP3.DAT".
 std::string PlayerFileName(std::string_view base, int player, std::string_view extension);
 
+// Deletes a file of the game directory, ignoring any failure.
+void DeleteFile(RunState& run, std::string_view fileName);
+
 }  // namespace qv::unpacker

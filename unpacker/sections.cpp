@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/little_endian.h"
+#include "unpacker/output_file.h"
 #include "unpacker/result_file.h"
 
 namespace qv::unpacker {
@@ -40,6 +41,13 @@ constexpr Section kTargets{
 constexpr Section kShipPositions{
     kShipPositionsPointer, "SHIPXY", nullptr, 0, false, false, 0, 0, 0, 0};
 constexpr Section kCombat{kCombatPointer, "VCR", "combat recording", 100, false, false, 0, 0, 0, 0};
+
+// The sum of the bytes, as unsigned values, in 32 bits.
+uint32_t ByteSum(const uint8_t* data, size_t size) {
+  uint32_t sum = 0;
+  for (size_t i = 0; i < size; ++i) sum += data[i];
+  return sum;
+}
 
 void WriteDataFile(ResultFile& file, std::string_view extension, const Section& section,
                    const uint16_t* count, const uint8_t* records, size_t size,
@@ -136,7 +144,7 @@ void UnpackSection(ResultFile& file, const Section& section) {
     size = room >= kLongShipPositions ? kLongShipPositions : kShortShipPositions;
   }
   if (size > kLargestSection) PrintTooLarge(run);
-  HeapBuffer buffer(run.host.heap, size);
+  HeapBlock buffer(run.host.heap, size);
   if (!buffer.Ok()) {
     run.PrintLine(
         "FATAL: Out of memory. You should run QVCLEAN as soon as possible to avoid errors.");

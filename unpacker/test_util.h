@@ -1,13 +1,16 @@
 // Support for the unpacker's tests: a game directory in a fresh temporary
-// directory, runs of the real qvsplit executable in it, and the console text
-// the program prints around its work.
+// directory, runs of the real qvsplit executable in it, the console text the
+// program prints around its work, and a run over an in-memory disk for the
+// pieces tested alone.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "platform/memory_file_system.h"
 #include "tests/support/test_support.h"
 #include "unpacker/fixture/result_file_builder.h"
+#include "unpacker/run_state.h"
 
 namespace qv::testing {
 
@@ -30,5 +33,19 @@ class Game {
 
   TempDir dir;
 };
+
+// A run of the unpacker over an in-memory disk.
+struct MemoryRun {
+  MemoryFileSystem files;
+  InProcessHost host{{}, "", &files};
+  unpacker::RunState run{host.host};
+};
+
+// `size` bytes that repeat only after a long stretch.
+inline std::string Pattern(size_t size) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
+  return bytes;
+}
 
 }  // namespace qv::testing

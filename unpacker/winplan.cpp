@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/little_endian.h"
+#include "unpacker/output_file.h"
 
 namespace qv::unpacker {
 namespace {
@@ -150,7 +151,7 @@ void AddAdditionalTargets(ResultFile& file) {
   int32_t count = GetS32(countBytes);
   if (count < 1 || count > kMostExtTargets) return;
   size_t size = static_cast<size_t>(count) * kTargetRecordSize;
-  HeapBuffer records(run.host.heap, size);
+  HeapBlock records(run.host.heap, size);
   if (!records.Ok()) {
     run.PrintLine("ERROR: Not enough memory to load additional targets");
     run.dataLeftOut = true;

@@ -1,8 +1,6 @@
-// The result file read from memory answers every seek and read as the file
-// read piece by piece does, whatever part of it is cut; the data files
-// collected in memory end up with the bytes that writing each piece at once
-// would leave, in few write calls.
-#include "unpacker/result_io.h"
+// The data files collected in memory end up with the bytes that writing each
+// piece at once would leave, in few write calls.
+#include "unpacker/output_file.h"
 
 #include <gtest/gtest.h>
 
@@ -10,61 +8,19 @@
 
 #include "platform/faulty_file_system.h"
 #include "platform/memory_file_system.h"
-#include "tests/support/test_support.h"
+#include "unpacker/test_util.h"
 
 namespace qv::unpacker {
 namespace {
 
-struct Disk {
-  MemoryFileSystem files;
-  testing::InProcessHost host{{}, "", &files};
-  RunState run{host.host};
-};
-
-std::string Pattern(size_t size) {
-  std::string bytes(size, '\0');
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
-  return bytes;
-}
-
-// What a reader answers to a fixed sequence of seeks and reads.
-std::string Answers(const std::string& file, int64_t wholeFileLimit) {
-  Disk disk;
-  disk.files.AddFile("PLAYER1.RST", file);
-  FileSystem::Handle handle;
-  EXPECT_EQ(disk.files.Open("PLAYER1.RST", OpenAccess::kReadOnly, handle), 0);
-  std::string answers;
-  {
-    ResultReader reader(disk.run, handle, wholeFileLimit);
-    std::mt19937 random(99);
-    for (int step = 0; step < 200; ++step) {
-      if (step % 3 == 0) reader.SeekTo(static_cast<int64_t>(random() % 1200) - 100);
-      std::string buffer(random() % 300, '\xEE');
-      size_t done = step % 2 == 0
-                        ? reader.ReadSome(buffer.data(), buffer.size())
-                        : (reader.ReadExactly(buffer.data(), buffer.size()) ? buffer.size() : 0);
-      answers += std::to_string(done) + (disk.run.resultError ? "!" : ".");
-      answers += buffer.substr(0, done);
-    }
-  }
-  disk.files.Close(handle);
-  return answers;
-}
-
-TEST(ResultReader, InMemoryAnswersAsPieceByPieceForEveryCut) {
-  std::string file = Pattern(1000);
-  for (size_t size = 0; size <= file.size(); size += 37) {
-    std::string cut = file.substr(0, size);
-    EXPECT_EQ(Answers(cut, ResultReader::kWholeFileLimit), Answers(cut, -1)) << size;
-  }
-}
+using testing::Pattern;
 
 // Writes of every kind: appends, rewrites of what is held, jumps back and
 // beyond the end, reads between; the model writes each piece at once.
 TEST(OutputFile, CollectedWritesLeaveTheBytesOfDirectWrites) {
   std::mt19937 random(5);
   for (int round = 0; round < 50; ++round) {
-    Disk disk;
+    testing::MemoryRun disk;
     std::string model;
     int64_t next = 0;
     {
@@ -114,23 +70,6 @@ TEST(OutputFile, ADataFileGoesToTheDiskInOneWriteAndAFailedOneIsNoted) {
     EXPECT_EQ(files.Operations(), fail ? 3u : 4u);
     EXPECT_EQ(run.unwrittenFile, fail ? "SHIP1.DAT" : "");
   }
-}
-
-// The result file of the next player, a little larger than the last, is read
-// into the room the last one had rather than into fresh memory.
-TEST(BufferPool, GivesTheRoomiestBufferWithRoomForALargerFile) {
-  BufferPool pool;
-  ByteBuffer reader = pool.Take();
-  reader.Resize(1'506'758);
-  ByteBuffer data = pool.Take();
-  data.Resize(682);
-  const uint8_t* room = reader.data();
-  pool.Give(std::move(reader));
-  pool.Give(std::move(data));
-  ByteBuffer next = pool.Take();
-  EXPECT_EQ(next.size(), 0u);
-  next.Resize(1'515'754);
-  EXPECT_EQ(next.data(), room);
 }
 
 }  // namespace

@@ -1,0 +1,19 @@
+#include "unpacker/run_state.h"
+
+namespace qv::unpacker {
+
+void DeleteFile(RunState& run, std::string_view fileName) {
+  run.host.files.Delete(run.PathOf(fileName));
+}
+
+std::string RightAligned4(long long value) {
+  std::string digits = std::to_string(value);
+  if (digits.size() < 4) digits.insert(0, 4 - digits.size(), ' ');
+  return digits;
+}
+
+std::string PlayerFileName(std::string_view base, int player, std::string_view extension) {
+  return std::string(base) + std::to_string(player) + std::string(extension);
+}
+
+}  // namespace qv::unpacker
