@@ -18,8 +18,9 @@ Heap::~Heap() {
 }
 
 void* Heap::AllocateFromHost(size_t size) {
-  // Room for the link when the block is kept after its Free.
-  void* block = std::malloc(std::max(size, sizeof(void*)));
+  // A kept block holds the link to the next one after its Free; a block that
+  // is not kept takes exactly its size.
+  void* block = std::malloc(kKeepBlocks ? std::max(size, sizeof(void*)) : size);
   if (block == nullptr) return nullptr;
   used_ += static_cast<int64_t>(size);
   return block;

@@ -8,6 +8,24 @@
 #include <cstdint>
 #include <cstring>
 
+// Whether the heap keeps freed small blocks for reuse; fixed at build time.
+// A build that checks memory accesses (AddressSanitizer) turns it off: every
+// block then comes from the host allocator and goes back to it at its Free,
+// exactly as large as asked, so the allocator knows each block's true bounds
+// and lifetime.
+#ifndef QV_HEAP_KEEPS_BLOCKS
+#if defined(__SANITIZE_ADDRESS__)
+#define QV_HEAP_KEEPS_BLOCKS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_HEAP_KEEPS_BLOCKS 0
+#endif
+#endif
+#endif
+#ifndef QV_HEAP_KEEPS_BLOCKS
+#define QV_HEAP_KEEPS_BLOCKS 1
+#endif
+
 namespace qv {
 
 class Heap {
@@ -55,19 +73,7 @@ class Heap {
   void SetLimit(int64_t bytes) { limit_ = bytes; }
 
  private:
-  // A sanitizer build hands every block back to the host, so that a use after
-  // Free is still caught.
-#if defined(__SANITIZE_ADDRESS__)
-  static constexpr bool kKeepBlocks = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  static constexpr bool kKeepBlocks = false;
-#else
-  static constexpr bool kKeepBlocks = true;
-#endif
-#else
-  static constexpr bool kKeepBlocks = true;
-#endif
+  static constexpr bool kKeepBlocks = QV_HEAP_KEEPS_BLOCKS;
 
   static void* NextKept(void* block) {
     void* next = nullptr;

@@ -40,6 +40,27 @@ TEST(Heap, CountsReusedBlocksAsNewOnes) {
   EXPECT_EQ(heap.Used(), 0);
 }
 
+#if !QV_HEAP_KEEPS_BLOCKS
+// A heap that keeps no blocks takes each one exactly as large as asked, so
+// a read one byte past a short block reaches beyond what the host allocator
+// gave, and the build's memory checks stop the program there.
+TEST(HeapDeathTest, AReadPastAShortBlockIsCaught) {
+  Heap heap;
+  for (size_t size : {size_t{1}, size_t{3}, size_t{7}}) {
+    auto* block = static_cast<volatile uint8_t*>(heap.Allocate(size));
+    ASSERT_NE(block, nullptr);
+    for (size_t i = 0; i < size; ++i) block[i] = 1;
+    EXPECT_DEATH(
+        {
+          volatile uint8_t past = block[size];
+          (void)past;
+        },
+        "heap-buffer-overflow");
+    heap.Free(const_cast<uint8_t*>(block), size);
+  }
+}
+#endif
+
 TEST(PageMemory, GivesZeroedWritableBytesAndMovesOwnership) {
   constexpr size_t kSize = 3 * 4096 + 10;  // not a whole number of pages
   PageMemory block(kSize);
