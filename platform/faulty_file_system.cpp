@@ -42,7 +42,16 @@ int FaultyFileSystem::Close(Handle handle) {
 }
 
 int FaultyFileSystem::Read(Handle handle, void* buffer, size_t count, size_t& done) {
-  return inner_.Read(handle, buffer, count, done);
+  ++reads_;
+  bool fails = failReadAt_ != 0 &&
+               (reads_ == failReadAt_ || (readMode_ == Mode::kFromThenOn && reads_ > failReadAt_));
+  if (!fails) return inner_.Read(handle, buffer, count, done);
+  ++readFailures_;
+  // A short read still delivers a byte: one that delivers none ends the file.
+  size_t half = readFault_ == ReadFault::kError ? count / 2 : count - count / 2;
+  int result = inner_.Read(handle, buffer, half, done);
+  if (result != kDosOk) return result;
+  return readFault_ == ReadFault::kError ? kDosReadFault : kDosOk;
 }
 
 int FaultyFileSystem::Write(Handle handle, const void* buffer, size_t count, size_t& done) {

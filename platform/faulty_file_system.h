@@ -4,7 +4,9 @@
 // disk (create, write, close, rename, delete, sync); the k-th of them fails,
 // once or from then on. It also keeps a log of the counted operations, with
 // the names they concern, so that a test can check their order (a file synced
-// before another is deleted, say).
+// before another is deleted, say). Reads are counted apart, so that a read
+// can fail part-way or come up short without moving the count of the
+// operations that change the disk.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +22,10 @@ class FaultyFileSystem : public FileSystem {
  public:
   enum class Mode { kOnce, kFromThenOn };
   enum class Kind { kOpen, kCreate, kWrite, kClose, kRename, kDelete, kSync, kSyncDirectory };
+  // How a read fails: it delivers the first half of what it would have and
+  // then reports a read fault (kError), or it delivers that half (at least a
+  // byte) without an error, while the next read goes on behind it (kShort).
+  enum class ReadFault { kError, kShort };
   struct Operation {
     Kind kind;
     std::string name;    // the file's name as opened or created; the old name of a rename
@@ -34,6 +40,14 @@ class FaultyFileSystem : public FileSystem {
     failAt_ = k;
     mode_ = mode;
   }
+  // Fails the k-th read (1 is the first); 0 fails none.
+  void FailReadAt(uint64_t k, Mode mode, ReadFault fault) {
+    failReadAt_ = k;
+    readMode_ = mode;
+    readFault_ = fault;
+  }
+  uint64_t Reads() const { return reads_; }
+  uint64_t ReadFailures() const { return readFailures_; }
   // The counted operations so far, failed ones included, and their log (with
   // the opening of files, which is logged but neither counted nor failed).
   uint64_t Operations() const { return operations_; }
@@ -66,6 +80,11 @@ class FaultyFileSystem : public FileSystem {
   uint64_t operations_ = 0;
   uint64_t failures_ = 0;
   std::vector<Operation> log_;
+  uint64_t failReadAt_ = 0;
+  Mode readMode_ = Mode::kOnce;
+  ReadFault readFault_ = ReadFault::kError;
+  uint64_t reads_ = 0;
+  uint64_t readFailures_ = 0;
   std::map<Handle, std::string> names_;
 };
 

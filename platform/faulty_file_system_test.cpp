@@ -48,5 +48,35 @@ TEST(FaultyFileSystem, AFailedWriteLooksLikeAFullDisk) {
   EXPECT_EQ(*testing::ReadFile(dir / "f"), "abc");
 }
 
+// A read that fails part-way delivers half and reports a read fault; a short
+// one delivers half without an error, and ReadFully asks again for the rest.
+// Reads are not counted with the operations that change the disk.
+TEST(FaultyFileSystem, AReadFailsPartWayOrComesUpShort) {
+  MemoryFileSystem disk;
+  disk.AddFile("f", "abcdefgh");
+  FaultyFileSystem files(disk);
+  FileSystem::Handle handle;
+  ASSERT_EQ(files.Open("f", OpenAccess::kReadOnly, handle), kDosOk);
+  char buffer[8] = {};
+  size_t done = 0;
+  files.FailReadAt(1, FaultyFileSystem::Mode::kOnce, FaultyFileSystem::ReadFault::kError);
+  EXPECT_EQ(files.Read(handle, buffer, 8, done), kDosReadFault);
+  EXPECT_EQ(std::string(buffer, done), "abcd");
+  EXPECT_EQ(files.Read(handle, buffer, 8, done), kDosOk);
+  EXPECT_EQ(std::string(buffer, done), "efgh");
+
+  int64_t position = 0;
+  ASSERT_EQ(files.Seek(handle, 0, SeekOrigin::kStart, position), kDosOk);
+  files.FailReadAt(3, FaultyFileSystem::Mode::kFromThenOn, FaultyFileSystem::ReadFault::kShort);
+  EXPECT_EQ(files.Read(handle, buffer, 7, done), kDosOk);
+  EXPECT_EQ(std::string(buffer, done), "abcd");
+  EXPECT_EQ(ReadFully(files, handle, buffer, 8, done), kDosOk);
+  EXPECT_EQ(std::string(buffer, done), "efgh");
+  EXPECT_EQ(files.Reads(), 5u);  // the last one finds the end
+  EXPECT_EQ(files.ReadFailures(), 1u + 3u);
+  EXPECT_EQ(files.Operations(), 0u);
+  EXPECT_EQ(files.Close(handle), kDosOk);
+}
+
 }  // namespace
 }  // namespace qv

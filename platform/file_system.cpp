@@ -9,6 +9,20 @@ bool PathExists(FileSystem& files, std::string_view name) {
   return files.GetAttributes(name, attributes) == kDosOk;
 }
 
+int ReadFully(FileSystem& files, FileSystem::Handle handle, void* buffer, size_t count,
+              size_t& done) {
+  done = 0;
+  auto* bytes = static_cast<uint8_t*>(buffer);
+  while (done < count) {
+    size_t got = 0;
+    int result = files.Read(handle, bytes + done, count - done, got);
+    done += got;
+    if (result != kDosOk) return result;
+    if (got == 0) break;
+  }
+  return kDosOk;
+}
+
 std::string TemporaryNameFor(std::string_view name) { return std::string(name) + ".QVNEW"; }
 
 int CommitReplacement(FileSystem& files, FileSystem::Handle handle, std::string_view temporary,

@@ -34,7 +34,9 @@ class FileSystem {
   // the handle reads and writes. An existing file keeps its spelling.
   virtual int Create(std::string_view name, Handle& handle) = 0;
   virtual int Close(Handle handle) = 0;
-  // Reads up to `count` bytes; fewer only at the end of the file.
+  // Reads up to `count` bytes: fewer at the end of the file, and a host may
+  // also deliver fewer before it (ReadFully asks again). On a failed read
+  // `done` counts the bytes that arrived before it.
   virtual int Read(Handle handle, void* buffer, size_t count, size_t& done) = 0;
   // Writes `count` bytes; fewer when the disk is full (not an error, as in
   // DOS). A write of 0 bytes cuts the file at the current position.
@@ -57,6 +59,13 @@ class FileSystem {
 
 // True when `name` is an existing file or directory.
 bool PathExists(FileSystem& files, std::string_view name);
+
+// Reads `count` bytes from the handle's position, fewer only where the file
+// ends: a read that delivers fewer is asked again for the rest, and only one
+// that delivers nothing ends the file. On failure the DOS error code, with
+// `done` the bytes that arrived before it.
+int ReadFully(FileSystem& files, FileSystem::Handle handle, void* buffer, size_t count,
+              size_t& done);
 
 // The temporary name beside `name` that a replacement is written to.
 std::string TemporaryNameFor(std::string_view name);
