@@ -5,18 +5,17 @@
 
 namespace qv::cleaner {
 
-InitTable ReadInitTable(FileSystem& files, std::string_view name) {
+int ReadInitTable(FileSystem& files, std::string_view name, InitTable& table) {
   std::array<uint8_t, kInitFileSize> bytes{};
+  table = {};
   FileSystem::Handle handle = -1;
-  if (files.Open(name, OpenAccess::kReadWrite, handle) == kDosOk) {
-    size_t done = 0;
-    // A file that cannot be read counts as missing: every player absent.
-    if (files.Read(handle, bytes.data(), bytes.size(), done) != kDosOk) bytes.fill(0);
-    files.Close(handle);
-  }
-  InitTable table{};
+  if (files.Open(name, OpenAccess::kReadWrite, handle) != kDosOk) return kDosOk;
+  size_t done = 0;
+  int result = ReadFully(files, handle, bytes.data(), bytes.size(), done);
+  files.Close(handle);
+  if (result != kDosOk) return result;
   for (size_t i = 0; i < kInitPlayers; ++i) table[i] = GetU16(&bytes[2 * i]);
-  return table;
+  return kDosOk;
 }
 
 int WriteInitTable(FileSystem& files, std::string_view name, const InitTable& table) {

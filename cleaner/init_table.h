@@ -18,10 +18,11 @@ inline constexpr size_t kInitFileSize = 2 * kInitPlayers;
 // Indexed by player number minus 1.
 using InitTable = std::array<uint16_t, kInitPlayers>;
 
-// Reads up to 22 bytes of `name` into an all-zero table. The file is opened
-// for reading and writing, so a write-protected file counts as missing; a
-// shorter file fills only the bytes it has.
-InitTable ReadInitTable(FileSystem& files, std::string_view name);
+// Reads up to 22 bytes of `name` into `table`, all zero first. The file is
+// opened for reading and writing, so a write-protected file counts as
+// missing; a shorter file fills only the bytes it has. The DOS code of a
+// read that failed (the table is then all zero), otherwise 0.
+int ReadInitTable(FileSystem& files, std::string_view name, InitTable& table);
 
 // Replaces `name` by the 22 bytes of the table in one step. Returns the DOS
 // error code; on failure the old file stays as it was.

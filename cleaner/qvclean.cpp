@@ -1,5 +1,6 @@
 #include "cleaner/qvclean.h"
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -7,12 +8,14 @@
 #include "cleaner/file_lists.h"
 #include "cleaner/init_table.h"
 #include "platform/dos_error.h"
+#include "platform/file_system.h"
 
 namespace qv::cleaner {
 namespace {
 
 constexpr std::string_view kBanner = "QVCLEAN v1.6 - VGA Planets game directory cleaner\r\n\r\n";
 constexpr std::string_view kCouldNotWriteInit = "QVCLEAN: Warning - Could not write INIT.TMP.\r\n";
+constexpr std::string_view kCouldNotReadInit = "QVCLEAN: Error - Could not read INIT.TMP.\r\n";
 // Only this many characters of a file name are used.
 constexpr size_t kFileNameLimit = 15;
 
@@ -40,6 +43,10 @@ class Cleaner {
   const CleanSettings& settings_;
   InitTable table_{};
   int deletedFiles_ = 0;
+  // Files of the current player that exist but could not be deleted.
+  int keptFiles_ = 0;
+  // Players of whom a file stays, whatever INIT.TMP says of them.
+  std::array<bool, kLastPlayer + 1> filesStay_{};
   int cleanedPlayers_ = 0;
 };
 
@@ -55,7 +62,18 @@ bool Cleaner::Confirmed() {
 
 void Cleaner::DeleteFile(std::string_view name) {
   name = name.substr(0, kFileNameLimit);
-  if (host_.files.Delete(PathOf(name)) != kDosOk) return;
+  std::string path = PathOf(name);
+  if (host_.files.Delete(path) != kDosOk) {
+    // A file that is not there (or a directory of its name) is passed over;
+    // a file that stays is named.
+    uint16_t attributes = 0;
+    if (host_.files.GetAttributes(path, attributes) == kDosOk &&
+        (attributes & kAttrDirectory) == 0) {
+      ++keptFiles_;
+      WriteLine("QVCLEAN: Warning - Could not delete " + std::string(name) + ".");
+    }
+    return;
+  }
   ++deletedFiles_;
   if (settings_.verbose) WriteLine(" - " + std::string(name));
 }
@@ -70,25 +88,38 @@ void Cleaner::DeletePlayerFiles(int player) {
 
 void Cleaner::CleanPlayer(int player, bool reportMissing) {
   deletedFiles_ = 0;
+  keptFiles_ = 0;
   DeletePlayerFiles(player);
   std::string number = std::to_string(player);
   if (deletedFiles_ > 0) {
     WriteLine("Player " + number + " files deleted.");
     ++cleanedPlayers_;
-  } else if (reportMissing) {
+  } else if (reportMissing && keptFiles_ == 0) {
     WriteLine("Player " + number + " data files not found.");
   }
-  table_[static_cast<size_t>(player - 1)] = 0;
+  // A player of whom files stay keeps the word INIT.TMP has for it.
+  if (keptFiles_ > 0) {
+    filesStay_[static_cast<size_t>(player)] = true;
+  } else {
+    table_[static_cast<size_t>(player - 1)] = 0;
+  }
 }
 
 int Cleaner::PlayersLeft() const {
   int left = 0;
-  for (uint16_t word : table_) left += word != 0 ? 1 : 0;
+  for (int player = kFirstPlayer; player <= kLastPlayer; ++player) {
+    bool present = table_[static_cast<size_t>(player - 1)] != 0;
+    left += present || filesStay_[static_cast<size_t>(player)] ? 1 : 0;
+  }
   return left;
 }
 
 int Cleaner::Run() {
-  table_ = ReadInitTable(host_.files, PathOf(kInitFileName));
+  // Without the record, the players left are not known: nothing is touched.
+  if (ReadInitTable(host_.files, PathOf(kInitFileName), table_) != kDosOk) {
+    host_.console.Write(kCouldNotReadInit);
+    return 0;
+  }
   if (settings_.playersGiven) {
     for (int player = kFirstPlayer; player <= kLastPlayer; ++player) {
       if (settings_.players[static_cast<size_t>(player)]) CleanPlayer(player, true);

@@ -1,12 +1,16 @@
 // Every disk-changing operation of a run fails in turn, once or from then on:
 // INIT.TMP is always either its old or its new content, a failed rewrite is
-// reported, and a one-time fault leaves no temporary file behind.
+// reported, and a one-time fault leaves no temporary file behind. Files that
+// cannot be deleted are named and still count; a record that cannot be read
+// stops the run before anything is touched.
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 #include "cleaner/fixture/game_fixture.h"
 #include "cleaner/qvclean.h"
+#include "platform/dos_error.h"
 #include "platform/faulty_file_system.h"
 #include "platform/memory_file_system.h"
 #include "tests/support/test_support.h"
@@ -17,6 +21,26 @@ namespace {
 namespace fixture = cleaner_fixture;
 
 constexpr std::string_view kWarning = "QVCLEAN: Warning - Could not write INIT.TMP.";
+const std::string kBanner = "QVCLEAN v1.6 - VGA Planets game directory cleaner\n\n";
+
+std::string CouldNotDelete(const std::string& name) {
+  return "QVCLEAN: Warning - Could not delete " + name + ".\n";
+}
+
+// A disk on which the files of the given names cannot be deleted, as when
+// they are write-protected for the user.
+class ProtectedFiles : public MemoryFileSystem {
+ public:
+  explicit ProtectedFiles(std::set<std::string> names) : names_(std::move(names)) {}
+  int Delete(std::string_view path) override {
+    std::string_view name = path.substr(path.find_last_of("\\/") + 1);
+    if (names_.count(std::string(name))) return kDosAccessDenied;
+    return MemoryFileSystem::Delete(path);
+  }
+
+ private:
+  std::set<std::string> names_;
+};
 
 void SetUpGame(MemoryFileSystem& disk) {
   for (int player : {3, 5}) {
@@ -36,7 +60,11 @@ TEST(QvcleanFaults, InitTmpIsOldOrNewWhicheverOperationFails) {
         std::string init = disk.Contents("GAME/INIT.TMP").value_or("<missing>");
         bool warned = run.Output().find(kWarning) != std::string::npos;
         EXPECT_TRUE(init == oldInit || init == newInit) << init.size() << " bytes";
-        if (init == oldInit) {
+        // A player file that could not be deleted keeps the player recorded.
+        bool kept = run.Output().find("Could not delete") != std::string::npos;
+        if (kept) {
+          EXPECT_EQ(init, oldInit);
+        } else if (init == oldInit) {
           EXPECT_TRUE(warned);
         }
         if (mode == FaultyFileSystem::Mode::kOnce) {
@@ -78,6 +106,99 @@ TEST(QvcleanFaults, ADiskThatFillsUpLeavesOldOrNewFiles) {
     }
     EXPECT_NE(run.Output().find(kWarning), std::string::npos);
     ASSERT_LT(room, 10000u);
+  }
+}
+
+// As a user without write access: nothing can be deleted or written. Every
+// file is named, and no line claims that the player's files are gone.
+TEST(QvcleanUndeletable, FilesThatStayAreNamedAndTheirPlayerRemains) {
+  MemoryFileSystem disk;
+  SetUpGame(disk);
+  FaultyFileSystem files(disk);
+  files.FailAt(1, FaultyFileSystem::Mode::kFromThenOn);
+  auto before = disk.Files();
+  testing::InProcessHost run({"game", "3"}, "", &files);
+  EXPECT_EQ(run.Run(RunQvclean), 0);
+  std::string expected = kBanner;
+  for (const auto& name : fixture::PlayerFileNames(3)) {
+    if (disk.Contents("GAME/" + name)) expected += CouldNotDelete(name);
+  }
+  expected += "2 player's files remain.\n" + std::string(kWarning) + "\n";
+  EXPECT_TRUE(testing::SameBytes(expected, run.Output()));
+  EXPECT_EQ(disk.Files(), before);
+}
+
+// Some files of the named players stay: each is named where it comes, the
+// players whose files all went are cleaned, and the others stay recorded, so
+// that the closing line and INIT.TMP tell what is left.
+TEST(QvcleanUndeletable, APartlyCleanedPlayerStaysInTheRecord) {
+  struct Case {
+    std::string protectedName;
+    std::vector<std::string> args;
+    std::string lines;
+    std::string init;  // "" when INIT.TMP and CONTROL.DAT are gone
+  };
+  const std::vector<Case> cases = {
+      {"SHIP3.DAT",
+       {"game", "3", "5"},
+       CouldNotDelete("SHIP3.DAT") +
+           "Player 3 files deleted.\nPlayer 5 files deleted.\n1 player's files remain.\n",
+       fixture::InitTmpFor({3})},
+      {"GEN3.DAT",
+       {"game", "3"},
+       CouldNotDelete("GEN3.DAT") + "Player 3 files deleted.\n2 player's files remain.\n",
+       fixture::InitTmpFor({3, 5})},
+      // A player whom INIT.TMP does not record still counts while its files stay.
+      {"VCR7.DAT",
+       {"game", "3", "5", "7"},
+       "Player 3 files deleted.\nPlayer 5 files deleted.\n" + CouldNotDelete("VCR7.DAT") +
+           "1 player's files remain.\n",
+       fixture::InitTmpFor({})},
+      {"CONTROL.DAT",
+       {"game", "3", "5"},
+       "Player 3 files deleted.\nPlayer 5 files deleted.\n" + CouldNotDelete("CONTROL.DAT") +
+           "No player data files remain.\n",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.protectedName);
+    ProtectedFiles disk({c.protectedName});
+    SetUpGame(disk);
+    disk.AddFile("GAME/VCR7.DAT", "VCR7.DAT");
+    testing::InProcessHost run(c.args, "", &disk);
+    EXPECT_EQ(run.Run(RunQvclean), 0);
+    EXPECT_TRUE(testing::SameBytes(kBanner + c.lines, run.Output()));
+    const std::string& name = c.protectedName;
+    EXPECT_EQ(disk.Contents("GAME/" + name),
+              std::optional<std::string>(name == "CONTROL.DAT" ? fixture::ControlDat() : name));
+    EXPECT_EQ(disk.Contents("GAME/INIT.TMP").value_or(""), c.init);
+  }
+}
+
+// INIT.TMP that cannot be read leaves the players left unknown: the run says
+// so and deletes nothing, rather than count every player as absent and
+// delete the record of the others with CONTROL.DAT. A read that comes up
+// short is asked again, so it changes nothing.
+TEST(QvcleanReadFaults, ARecordThatCannotBeReadStopsTheRunUntouched) {
+  using Fault = FaultyFileSystem::ReadFault;
+  for (Fault fault : {Fault::kError, Fault::kShort}) {
+    MemoryFileSystem disk;
+    SetUpGame(disk);
+    auto before = disk.Files();
+    FaultyFileSystem files(disk);
+    files.FailReadAt(1, FaultyFileSystem::Mode::kOnce, fault);
+    testing::InProcessHost run({"game", "3"}, "", &files);
+    EXPECT_EQ(run.Run(RunQvclean), 0);
+    EXPECT_EQ(files.ReadFailures(), 1u);
+    if (fault == Fault::kError) {
+      EXPECT_TRUE(testing::SameBytes(kBanner + "QVCLEAN: Error - Could not read INIT.TMP.\n",
+                                     run.Output()));
+      EXPECT_EQ(disk.Files(), before);
+    } else {
+      EXPECT_TRUE(testing::SameBytes(
+          kBanner + "Player 3 files deleted.\n1 player's files remain.\n", run.Output()));
+      EXPECT_EQ(disk.Contents("GAME/INIT.TMP"), fixture::InitTmpFor({5}));
+    }
   }
 }
 
