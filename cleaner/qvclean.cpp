@@ -55,8 +55,13 @@ bool Cleaner::Confirmed() {
       settings_.directoryGiven ? settings_.shownDirectory : std::string("current directory");
   host_.console.Write("Kill all game files in " + where + " (y/n)?: ");
   std::string answer;
-  // The end of input counts as no answer.
-  if (!host_.console.ReadLine(answer) || answer.empty()) return false;
+  // The end of input counts as no answer; the line is ended so that what
+  // comes next (the shell's prompt) starts on a line of its own.
+  if (!host_.console.ReadLine(answer)) {
+    WriteLine("");
+    return false;
+  }
+  if (answer.empty()) return false;
   return answer[0] == 'y' || answer[0] == 'Y';
 }
 

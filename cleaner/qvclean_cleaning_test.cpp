@@ -98,7 +98,7 @@ TEST(QvcleanNamedPlayers, AfterUnpackingTwoPlayersCleaningOneLeavesTheOtherRecor
 }
 
 TEST(QvcleanAllPlayers, AnythingButYesLeavesEverything) {
-  for (const char* answer : {"n\n", "\n", "", "N\n", "no\n", " y\n", "\r\n"}) {
+  for (std::string answer : {"n\n", "\n", "", "N\n", "no\n", " y\n", "\r\n"}) {
     SCOPED_TRACE(::testing::PrintToString(answer));
     TempDir dir;
     WriteUnpackedGame(dir.path());
@@ -106,8 +106,10 @@ TEST(QvcleanAllPlayers, AnythingButYesLeavesEverything) {
     auto before = fx::Snapshot(dir.path());
     auto result = RunClean(dir.path(), {}, answer);
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_TRUE(
-        SameBytes(kBanner + "Kill all game files in current directory (y/n)?: ", result.output));
+    // No answer at all (the end of input) still ends the prompt's line.
+    std::string lineEnd = answer.empty() ? "\n" : "";
+    EXPECT_TRUE(SameBytes(kBanner + "Kill all game files in current directory (y/n)?: " + lineEnd,
+                          result.output));
     EXPECT_EQ(fx::Snapshot(dir.path()), before);
   }
 }

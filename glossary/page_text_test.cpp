@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,9 +25,12 @@ std::vector<std::string> LinesOf(const std::string& page) {
   return result;
 }
 
+// The page in a block of exactly its size, as the resource reader loads it,
+// so that a sanitizer build sees a read of a single byte past its end.
 std::string Convert(const std::string& page) {
-  return ConvertPage(reinterpret_cast<const uint8_t*>(page.data()),
-                     static_cast<uint16_t>(page.size()));
+  auto block = std::make_unique<uint8_t[]>(page.size());
+  std::memcpy(block.get(), page.data(), page.size());
+  return ConvertPage(block.get(), static_cast<uint16_t>(page.size()));
 }
 
 TEST(PageLinesTest, SplitsAtLineFeedsDroppingCarriageReturnsAndLongTails) {
@@ -131,6 +136,14 @@ TEST(PageConverterTest, CodesAtTheEndOfThePageNeverReadPastIt) {
   };
   const Case cases[] = {
       {"a\x01", "### a"},
+      {"a\x07", "### a"},
+      {"a\x11", "### a"},
+      {"a\x11"
+       "1",
+       "### a"},
+      {"a\x11"
+       "12:4567",
+       "### a"},
       {"a\x01x", "### a"},
       {"a\x07xyz", "### a"},
       {"a\x0B", "### a"},

@@ -114,6 +114,17 @@ TEST_F(QvtopicsTest, TreeEntryWritesEveryReachablePageInRangeSorted) {
                 File("TREE.TXT")));
 }
 
+TEST_F(QvtopicsTest, TreeEntryTakesItsLastPageAndNothingAfterIt) {
+  ResourceFileBuilder pages;
+  pages.Add(kMenu, MenuLine(10, 0, 't', "T.TXT", "tree", 12) + "\n     ? ")
+      .Add(10, "Start " + CrossReference(13) + CrossReference(12))
+      .Add(12, "Last")
+      .Add(13, "Beyond");
+  Put("QV.RES", pages.Build());
+  Run("a\n");
+  EXPECT_TRUE(SameBytes("### Start \r\n\r\n### Last\r\n\r\n", File("T.TXT")));
+}
+
 TEST_F(QvtopicsTest, TreeEntryKeepsTheFirstThousandPagesFoundAndSortsThem) {
   // Page 1 refers to pages 2 to 1000 in a scrambled order, then to 1001 to
   // 1100, which do not exist and must never be looked up.

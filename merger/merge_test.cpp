@@ -169,6 +169,30 @@ TEST(QvfusePass2, FieldsMergeByStampsInRaceOrder) {
   EXPECT_TRUE(SameBytes(ChartBuilder().Planet(planet).Planet(lonely).Ship(ship).Build(), merged));
 }
 
+// A later file's larger stamp counts only through the fields it brings: a
+// group none of whose fields were taken keeps its stamp, and a group whose
+// unset field was filled takes the larger stamp, never a smaller one.
+TEST(QvfusePass2, AStampIsRaisedOnlyWhenAFieldOfItsGroupWasTaken) {
+  TempDir dir;
+  std::string first = PlanetBody(5);
+  SetField(first, kNativeRace, 2, 4);  // group 3
+  SetPlanetStamp(first, 3, 1);
+  SetPlanetStamp(first, 2, 8);
+  std::string second = PlanetBody(5);
+  SetPlanetStamp(second, 3, 9);        // no group 3 field set: nothing taken
+  SetField(second, kSupplies, 4, 33);  // group 4, unset in the first file
+  SetPlanetStamp(second, 4, 6);
+  SetField(second, kMines, 2, 200);  // group 2, unset in the first file
+  SetPlanetStamp(second, 2, 2);
+  WriteChart(dir, "chart1.qv", ChartBuilder().Planet(first));
+  WriteChart(dir, "chart2.qv", ChartBuilder().Planet(second));
+  std::string planet = first;
+  SetField(planet, kSupplies, 4, 33);
+  SetField(planet, kMines, 2, 200);
+  SetPlanetStamp(planet, 4, 6);
+  EXPECT_TRUE(SameBytes(ChartBuilder().Planet(planet).Build(), MergeIn(dir, {"1"})));
+}
+
 TEST(QvfusePass2, PropertiesComeFromTheFirstFileAndCommentsAreJoined) {
   TempDir dir;
   WriteChart(dir, "chart1.qv",

@@ -139,6 +139,25 @@ TEST_F(QvenrolTest, NameAlreadyRegisteredInAnyCaseAddsNothing) {
   EXPECT_TRUE(SameBytes(before, Config()));
 }
 
+// The key is the registered name cut at 127 characters: the messages show
+// that much, and a line naming just those characters already registers the
+// file. The line itself goes into the file whole.
+TEST_F(QvenrolTest, TheKeyIsCutAt127Characters) {
+  std::string name;
+  for (int i = 0; i < 61; ++i) name += "./";
+  name += "extra.res";  // 131 characters
+  std::string key = name.substr(0, 122) + "EXTRA";
+  RunResult run = Run({name});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(SameBytes("Created QV-RES.CFG and added " + key + "\n", run.output));
+  EXPECT_TRUE(SameBytes(kConfigTitle + name + "\r\n", Config()));
+  const std::string before = kConfigTitle + name.substr(0, 127) + "\r\n";
+  Put("qv-res.cfg", before);
+  run = Run({name, "; again"});
+  EXPECT_TRUE(SameBytes("File " + key + " was already registered.\n", run.output));
+  EXPECT_TRUE(SameBytes(before, Config()));
+}
+
 TEST_F(QvenrolTest, HundredLinesAcceptOneMoreAndThenNoMore) {
   std::string hundred;
   for (int i = 0; i < 100; ++i) hundred += "; line " + std::to_string(i) + "\r\n";

@@ -61,13 +61,14 @@ void ReadOptionGroup(RunState& run, const std::string& group) {
   }
 }
 
-// The player number a parameter names, or 0.
+// The player number a parameter names, or 0. Leading zeros count for nothing,
+// however many there are; counting stops once the value is past every player.
 int PlayerNumber(const std::string& text) {
-  if (text.empty() || text.size() > 5) return 0;
+  if (text.empty()) return 0;
   int value = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return 0;
-    value = value * 10 + (c - '0');
+    if (value <= kLastPlayer) value = value * 10 + (c - '0');
   }
   return value >= kFirstPlayer && value <= kLastPlayer ? value : 0;
 }

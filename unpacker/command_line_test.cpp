@@ -64,7 +64,8 @@ TEST(CommandLine, ReportsNothingFoundWithTheHelpHintOnlyWithoutADirectory) {
 TEST(CommandLine, PlayersDirectoryAndOptionsMayComeInAnyOrder) {
   Game game;
   MakeDirectory(game.dir / "game");
-  WriteFile(game.dir / "game/player3.rst", result_fixture::Build(result_fixture::SampleResult()).bytes);
+  WriteFile(game.dir / "game/player3.rst",
+            result_fixture::Build(result_fixture::SampleResult()).bytes);
   RunResult run = game.Run({"3", "/d", "3", "game"});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_NE(run.output.find("Unpacking PLAYER3.RST:\n"), std::string::npos) << run.output;
@@ -77,10 +78,37 @@ TEST(CommandLine, PlayersDirectoryAndOptionsMayComeInAnyOrder) {
 TEST(CommandLine, TakesANumberOutsideThePlayersAsTheDirectory) {
   Game game;
   MakeDirectory(game.dir / "12");
-  WriteFile(game.dir / "12/PLAYER1.RST", result_fixture::Build(result_fixture::SampleResult()).bytes);
+  WriteFile(game.dir / "12/PLAYER1.RST",
+            result_fixture::Build(result_fixture::SampleResult()).bytes);
   RunResult run = game.Run({"12"});
   EXPECT_TRUE(run.output.ends_with("1 RST file unpacked.\n")) << run.output;
   EXPECT_TRUE(FileExistsOnDisk(game.dir / "12/GEN1.DAT"));
+}
+
+// Leading zeros make no number too long to be a player, and a long number
+// past the players does not wrap round into them.
+TEST(CommandLine, APlayerNumberMayHaveAnyNumberOfLeadingZeros) {
+  struct Case {
+    std::string parameter;
+    int player;  // 0: the parameter is the directory
+  };
+  const Case cases[] = {
+      {"000003", 3},     {"0000000000000000000000000011", 11}, {"000012", 0},
+      {"4294967299", 0}, {"18446744073709551619", 0},
+  };
+  for (const Case& c : cases) {
+    Game game;
+    game.PutResult(3, result_fixture::SampleResult());
+    game.PutResult(11, result_fixture::SampleResult());
+    MakeDirectory(game.dir / c.parameter);
+    game.Put(c.parameter + "/PLAYER1.RST",
+             result_fixture::Build(result_fixture::SampleResult()).bytes);
+    RunResult run = game.Run({c.parameter, "/d"});
+    std::string unpacked =
+        c.player == 0 ? c.parameter + "/GEN1.DAT" : "GEN" + std::to_string(c.player) + ".DAT";
+    EXPECT_TRUE(run.output.ends_with("\n1 RST file unpacked.\n")) << c.parameter << run.output;
+    EXPECT_TRUE(game.Has(unpacked)) << c.parameter;
+  }
 }
 
 TEST(CommandLine, TakesAnExistingPathThatBeginsWithASlashAsTheDirectory) {

@@ -48,8 +48,9 @@ TEST(Run, UnpacksAWholeLowerCaseGameDirectoryThenFindsNothing) {
     ResultContents contents = ResultOf(player);
     EXPECT_FALSE(FileExistsOnDisk(game.dir / ("game/player" + n + ".rst")));
     std::string ships = player == 3 ? "game/ship3.dat" : "game/SHIP" + n + ".DAT";
-    EXPECT_TRUE(SameBytes(result_fixture::RecordFile(contents.ships, result_fixture::DatSignature(contents)),
-                          ReadFile(game.dir / ships).value_or("")))
+    EXPECT_TRUE(SameBytes(
+        result_fixture::RecordFile(contents.ships, result_fixture::DatSignature(contents)),
+        ReadFile(game.dir / ships).value_or("")))
         << player;
     EXPECT_TRUE(SameBytes(result_fixture::ExpectedGenFile(contents),
                           ReadFile(game.dir / ("game/GEN" + n + ".DAT")).value_or("")));
@@ -64,7 +65,8 @@ TEST(Run, UnpacksAWholeLowerCaseGameDirectoryThenFindsNothing) {
   for (int player = 1; player <= 11; ++player) {
     ResultContents contents = ResultOf(player);
     EXPECT_EQ(GetU32(entries + 4 * (player - 1)), result_fixture::RecordSum(contents.ships[0]));
-    EXPECT_EQ(GetU32(entries + 4 * (player + 2100 - 1)), result_fixture::RecordSum(contents.ships[1]));
+    EXPECT_EQ(GetU32(entries + 4 * (player + 2100 - 1)),
+              result_fixture::RecordSum(contents.ships[1]));
   }
 
   RunResult again = game.Run({"game"});
@@ -115,6 +117,44 @@ TEST(Run, ControlFileGrowsToAllEntriesForShipsBeyond500) {
   EXPECT_EQ(small.Get("CONTROL.DAT").size(), 6002u);
 }
 
+// The short length holds while nothing beyond the objects' entries is set,
+// right up to the last starbase; one set entry past it, read or unpacked,
+// takes every entry to the file, down to the last one.
+TEST(Run, ControlFileLengthAtTheEdgesOfTheObjectEntries) {
+  struct Case {
+    const char* what;
+    std::string before;  // CONTROL.DAT before the run; empty: none
+    ResultContents contents;
+    size_t size;
+    int entry;  // that holds the record's sum, 0: none
+  };
+  ResultContents lastStarbase;
+  lastStarbase.starbases = {result_fixture::Starbase(500)};
+  ResultContents lastShip;
+  lastShip.ships = {result_fixture::Ship(999)};
+  std::string halfEntry(6002, '\0');
+  halfEntry[6001] = 1;
+  Case cases[] = {
+      {"starbase 500", "", lastStarbase, 6002, 1500},
+      {"ship 999", "", lastShip, 9996, 2499},
+      {"entry 1501 read", halfEntry, lastStarbase, 9996, 1500},
+  };
+  for (const Case& c : cases) {
+    Game game;
+    if (!c.before.empty()) game.Put("CONTROL.DAT", c.before);
+    game.PutResult(1, c.contents);
+    game.Run({});
+    std::string control = game.Get("CONTROL.DAT");
+    ASSERT_EQ(control.size(), c.size) << c.what;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(control.data());
+    const std::string& record = c.entry == 1500 ? c.contents.starbases[0] : c.contents.ships[0];
+    EXPECT_EQ(GetU32(bytes + 4 * (c.entry - 1)), result_fixture::RecordSum(record)) << c.what;
+    if (!c.before.empty()) {
+      EXPECT_EQ(GetU32(bytes + 4 * 1500), 0x100u) << c.what;
+    }
+  }
+}
+
 TEST(Run, OptionWKeepsAControlFilePerPlayerAndDropsControlDat) {
   Game game;
   game.Put("CONTROL.DAT", std::string(9996, '\x05'));
@@ -132,7 +172,8 @@ TEST(Run, OptionWKeepsAControlFilePerPlayerAndDropsControlDat) {
     std::string expected(6002, '\0');
     std::string ship = player == 1 ? first.ships[0] : second.ships[0];
     for (int b = 0; b < 4; ++b) {
-      expected[4 * (player - 1) + b] = static_cast<char>(result_fixture::RecordSum(ship) >> (8 * b));
+      expected[4 * (player - 1) + b] =
+          static_cast<char>(result_fixture::RecordSum(ship) >> (8 * b));
     }
     EXPECT_TRUE(SameBytes(expected, game.Get("CONTRL" + std::to_string(player) + ".DAT")));
   }
@@ -148,7 +189,8 @@ TEST(Run, AFaultyResultFileLeavesTheStateFilesAsTheyWere) {
   game.Put("CONTROL.DAT", "old control");
   game.Put("INIT.TMP", InitWords({5}));
   game.PutResult(2, result_fixture::SampleResult());
-  game.Put("PLAYER3.RST", result_fixture::Truncated(result_fixture::Build(result_fixture::SampleResult()).bytes, 400));
+  game.Put("PLAYER3.RST", result_fixture::Truncated(
+                              result_fixture::Build(result_fixture::SampleResult()).bytes, 400));
   RunResult run = game.Run({});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(
