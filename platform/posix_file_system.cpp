@@ -28,10 +28,12 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &info) == 0;
 }
 
-// The entries of `directory` ("" for the current one).
-std::vector<std::string> ReadDirectory(const std::string& directory) {
+// The entries of `directory` ("" for the current one); `read` tells whether
+// it could be read.
+std::vector<std::string> ReadDirectory(const std::string& directory, bool* read = nullptr) {
   std::vector<std::string> names;
   DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+  if (read != nullptr) *read = dir != nullptr;
   if (dir == nullptr) return names;
   while (dirent* entry = readdir(dir)) names.emplace_back(entry->d_name);
   closedir(dir);
@@ -46,6 +48,15 @@ std::string FirstMatch(const std::vector<std::string>& names, std::string_view c
   return first != nullptr ? *first : std::string();
 }
 
+std::string Folded(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) {  // without a branch, so that it runs as a vector loop
+    auto u = static_cast<unsigned char>(c);
+    c = static_cast<char>(u | (static_cast<unsigned char>(u - 'A') < 26 ? 0x20 : 0));
+  }
+  return folded;
+}
+
 std::string ParentOf(const std::string& hostPath) {
   size_t slash = hostPath.find_last_of('/');
   if (slash == std::string::npos) return ".";
@@ -58,14 +69,15 @@ bool IsDirectory(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-int OpenHost(const std::string& path, int flags, int& handle) {
+int OpenHost(const std::string& path, int flags, int& handle, const DirectoryNames& names) {
   int fd;
   do {
     fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return DosErrorFromErrno(errno, path);
+  if (fd < 0) return DosErrorFromErrno(errno, path, &names);
+  // Only a read-only open succeeds on a directory (EISDIR otherwise).
   struct stat info;
-  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+  if ((flags & O_ACCMODE) == O_RDONLY && fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
     ::close(fd);
     return kDosAccessDenied;
   }
@@ -77,7 +89,8 @@ int OpenHost(const std::string& path, int flags, int& handle) {
 // "." for the current directory.
 std::string DirectoryKey(const std::string& directory) {
   if (directory.empty()) return ".";
-  if (directory.size() > 1 && directory.back() == '/') return directory.substr(0, directory.size() - 1);
+  if (directory.size() > 1 && directory.back() == '/')
+    return directory.substr(0, directory.size() - 1);
   return directory;
 }
 
@@ -88,26 +101,94 @@ std::string BaseName(const std::string& hostPath) {
 
 }  // namespace
 
+namespace {
+
+// The spellings held for one lower-case name, in sorted order.
+std::vector<std::string_view> SpellingsOf(std::string_view held) {
+  std::vector<std::string_view> spellings;
+  size_t start = 0;
+  for (size_t end; (end = held.find('/', start)) != std::string_view::npos; start = end + 1) {
+    spellings.push_back(held.substr(start, end - start));
+  }
+  spellings.push_back(held.substr(start));
+  return spellings;
+}
+
+bool HasSpelling(std::string_view held, std::string_view name) {
+  if (held.size() == name.size()) return held == name;  // one spelling: the common case
+  for (auto spelling : SpellingsOf(held)) {
+    if (spelling == name) return true;
+  }
+  return false;
+}
+
+void AddSpelling(std::unordered_map<std::string, std::string>& spellings, std::string name) {
+  auto [held, added] = spellings.try_emplace(Folded(name), name);
+  if (added || HasSpelling(held->second, name)) return;
+  std::string joined;
+  bool placed = false;
+  for (auto spelling : SpellingsOf(held->second)) {
+    if (!placed && name < spelling) {
+      joined += name + "/";
+      placed = true;
+    }
+    joined += std::string(spelling) + "/";
+  }
+  if (!placed) joined += name;
+  if (joined.back() == '/') joined.pop_back();
+  held->second = std::move(joined);
+}
+
+}  // namespace
+
 std::string DirectoryNames::Find(const std::string& directory, std::string_view component) {
   std::string key = DirectoryKey(directory);
   auto entry = entries_.find(key);
-  if (entry == entries_.end()) entry = entries_.emplace(key, ReadDirectory(directory)).first;
-  return FirstMatch(entry->second, component);
+  if (entry == entries_.end()) {
+    bool read = false;
+    std::vector<std::string> all = ReadDirectory(directory, &read);
+    if (!read) return std::string();  // not a directory: nothing to remember
+    entry = entries_.emplace(std::move(key), Spellings()).first;
+    entry->second.reserve(all.size());
+    for (auto& name : all) AddSpelling(entry->second, std::move(name));
+  }
+  auto held = entry->second.find(Folded(component));
+  if (held == entry->second.end()) return std::string();
+  return held->second.substr(0, held->second.find('/'));
+}
+
+int DirectoryNames::Holds(const std::string& directory, std::string_view component) const {
+  auto entry = entries_.find(DirectoryKey(directory));
+  if (entry == entries_.end()) return -1;
+  auto held = entry->second.find(Folded(component));
+  return held != entry->second.end() && HasSpelling(held->second, component) ? 1 : 0;
+}
+
+bool DirectoryNames::Knows(const std::string& directory) const {
+  return entries_.count(DirectoryKey(directory)) != 0;
 }
 
 void DirectoryNames::Added(const std::string& hostPath) {
   auto entry = entries_.find(ParentOf(hostPath));
-  if (entry == entries_.end()) return;
-  std::string name = BaseName(hostPath);
-  auto& names = entry->second;
-  if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  if (entry != entries_.end()) AddSpelling(entry->second, BaseName(hostPath));
 }
 
 void DirectoryNames::Removed(const std::string& hostPath) {
   auto entry = entries_.find(ParentOf(hostPath));
   if (entry == entries_.end()) return;
-  auto& names = entry->second;
-  names.erase(std::remove(names.begin(), names.end(), BaseName(hostPath)), names.end());
+  std::string name = BaseName(hostPath);
+  auto held = entry->second.find(Folded(name));
+  if (held == entry->second.end()) return;
+  if (held->second == name) {
+    entry->second.erase(held);
+    return;
+  }
+  std::string joined;
+  for (auto spelling : SpellingsOf(held->second)) {
+    if (spelling != name) joined += std::string(spelling) + "/";
+  }
+  if (!joined.empty()) joined.pop_back();
+  held->second = std::move(joined);
 }
 
 std::string ResolveHostPath(std::string_view name, DirectoryNames* names) {
@@ -125,7 +206,11 @@ std::string ResolveHostPath(std::string_view name, DirectoryNames* names) {
     bool last = end == name.size();
     if (!component.empty()) {
       std::string candidate = result + std::string(component);
-      if (searching && component != "." && component != ".." && !Exists(candidate)) {
+      // A directory already read answers whether the exact spelling exists
+      // without asking the file system.
+      int held = names != nullptr ? names->Holds(result, component) : -1;
+      if (searching && component != "." && component != ".." &&
+          (held == 0 || (held < 0 && !Exists(candidate)))) {
         std::string found = names != nullptr ? names->Find(result, component)
                                              : FirstMatch(ReadDirectory(result), component);
         if (found.empty()) {
@@ -149,10 +234,13 @@ std::string ResolveHostPath(std::string_view name, DirectoryNames* names) {
 // (5), EBADF is an invalid handle (6), ENOMEM is 8, EXDEV is 17, ESPIPE a seek
 // error (25), EIO a write fault (29), EEXIST 80, EINVAL an invalid parameter
 // (87); anything else is a general failure (31).
-int DosErrorFromErrno(int error, const std::string& hostPath) {
+int DosErrorFromErrno(int error, const std::string& hostPath, const DirectoryNames* names) {
   switch (error) {
-    case ENOENT:
-      return IsDirectory(ParentOf(hostPath)) ? kDosFileNotFound : kDosPathNotFound;
+    case ENOENT: {
+      std::string parent = ParentOf(hostPath);
+      if (names != nullptr && names->Knows(parent)) return kDosFileNotFound;
+      return IsDirectory(parent) ? kDosFileNotFound : kDosPathNotFound;
+    }
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
@@ -194,12 +282,12 @@ int PosixFileSystem::Open(std::string_view name, OpenAccess access, Handle& hand
   int flags = access == OpenAccess::kReadOnly    ? O_RDONLY
               : access == OpenAccess::kWriteOnly ? O_WRONLY
                                                  : O_RDWR;
-  return OpenHost(Resolve(name), flags, handle);
+  return OpenHost(Resolve(name), flags, handle, names_);
 }
 
 int PosixFileSystem::Create(std::string_view name, Handle& handle) {
   std::string path = Resolve(name);
-  int result = OpenHost(path, O_RDWR | O_CREAT | O_TRUNC, handle);
+  int result = OpenHost(path, O_RDWR | O_CREAT | O_TRUNC, handle, names_);
   if (result == kDosOk) names_.Added(path);
   return result;
 }
@@ -243,7 +331,9 @@ int PosixFileSystem::Write(Handle handle, const void* buffer, size_t count, size
 }
 
 int PosixFileSystem::Seek(Handle handle, int64_t offset, SeekOrigin origin, int64_t& position) {
-  int whence = origin == SeekOrigin::kStart ? SEEK_SET : origin == SeekOrigin::kCurrent ? SEEK_CUR : SEEK_END;
+  int whence = origin == SeekOrigin::kStart     ? SEEK_SET
+               : origin == SeekOrigin::kCurrent ? SEEK_CUR
+                                                : SEEK_END;
   off_t result = lseek(handle, static_cast<off_t>(offset), whence);
   if (result < 0) return DosErrorFromErrno(errno, "");
   position = result;
@@ -257,8 +347,8 @@ int PosixFileSystem::Sync(Handle handle) {
 
 int PosixFileSystem::Delete(std::string_view name) {
   std::string path = Resolve(name);
-  if (IsDirectory(path)) return kDosAccessDenied;
-  if (unlink(path.c_str()) != 0) return DosErrorFromErrno(errno, path);
+  // unlink refuses a directory (EISDIR or EPERM): access denied, as in DOS.
+  if (unlink(path.c_str()) != 0) return DosErrorFromErrno(errno, path, &names_);
   names_.Removed(path);
   return kDosOk;
 }

@@ -4,9 +4,9 @@
 // match in sorted order wins), so GAME\PLAYER3.RST finds game/player3.rst.
 #pragma once
 
-#include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -24,12 +24,23 @@ class DirectoryNames {
   // The entry of `directory` ("" for the current one) that matches
   // `component` ignoring case, first in sorted order; empty when none does.
   std::string Find(const std::string& directory, std::string_view component);
+  // Whether `directory` holds an entry spelt exactly `component`: 1 or 0, or
+  // -1 when the directory has not been read.
+  int Holds(const std::string& directory, std::string_view component) const;
+  // Whether `directory` has been read, and so is known to be a directory.
+  bool Knows(const std::string& directory) const;
   void Added(const std::string& hostPath);
   void Removed(const std::string& hostPath);
   void Clear() { entries_.clear(); }
 
  private:
-  std::map<std::string, std::vector<std::string>> entries_;
+  // The spellings of a directory's entries by their lower case: a look-up,
+  // an addition and a removal each cost the same in a directory of thousands
+  // of files as in one of ten. The rare names spelt several ways are held in
+  // sorted order, each ended by a "/", which no name holds.
+  using Spellings = std::unordered_map<std::string, std::string>;
+
+  std::unordered_map<std::string, Spellings> entries_;
 };
 
 class PosixFileSystem : public FileSystem {
@@ -59,7 +70,9 @@ class PosixFileSystem : public FileSystem {
 std::string ResolveHostPath(std::string_view name, DirectoryNames* names = nullptr);
 
 // The DOS error code for a host errno after an operation on `hostPath`
-// (ENOENT gives 3 rather than 2 when a directory of the path is missing).
-int DosErrorFromErrno(int error, const std::string& hostPath);
+// (ENOENT gives 3 rather than 2 when a directory of the path is missing; a
+// directory that `names` has read is known to be there).
+int DosErrorFromErrno(int error, const std::string& hostPath,
+                      const DirectoryNames* names = nullptr);
 
 }  // namespace qv

@@ -46,7 +46,8 @@ TEST(PosixFileSystem, RemembersDirectoriesInStepWithItsOwnChangesUntilTheRunEnds
   WriteFile(dir / "vcr1.dat", "x");
   files.ForgetCachedNames();
   EXPECT_EQ(files.GetAttributes(dir / "VCR1.DAT", attributes), kDosOk);
-  EXPECT_EQ(testing::ListDirectory(dir.path()), (std::vector<std::string>{"Moved.Dat", "vcr1.dat"}));
+  EXPECT_EQ(testing::ListDirectory(dir.path()),
+            (std::vector<std::string>{"Moved.Dat", "vcr1.dat"}));
 }
 
 TEST(ResolveHostPath, PrefersTheExactSpellingThenTheFirstInSortedOrder) {
@@ -56,6 +57,42 @@ TEST(ResolveHostPath, PrefersTheExactSpellingThenTheFirstInSortedOrder) {
   WriteFile(dir / "CHART.QV", "c");
   EXPECT_EQ(ResolveHostPath(dir / "Chart.qv"), dir / "Chart.qv");
   EXPECT_EQ(ResolveHostPath(dir / "cHART.QV"), dir / "CHART.QV");
+}
+
+TEST(PosixFileSystem, RemembersEverySpellingOfANameInSortedOrder) {
+  TempDir dir;
+  WriteFile(dir / "chart.qv", "a");
+  WriteFile(dir / "Chart.qv", "b");
+  WriteFile(dir / "CHART.QV", "c");
+  PosixFileSystem files;
+  auto contentOf = [&files](const std::string& name) {
+    FileSystem::Handle handle;
+    if (files.Open(name, OpenAccess::kReadOnly, handle) != kDosOk) return std::string("-");
+    char byte = 0;
+    size_t done = 0;
+    files.Read(handle, &byte, 1, done);
+    files.Close(handle);
+    return std::string(done, byte);
+  };
+  EXPECT_EQ(contentOf(dir / "cHART.QV"), "c");  // reads the directory
+  EXPECT_EQ(contentOf(dir / "chart.qv"), "a");
+  ASSERT_EQ(files.Delete(dir / "CHART.QV"), kDosOk);
+  EXPECT_EQ(contentOf(dir / "cHART.QV"), "b");
+  FileSystem::Handle handle;
+  ASSERT_EQ(files.Create(dir / "CHART.QV", handle), kDosOk);
+  files.Close(handle);
+  // Create cut the first existing spelling, Chart.qv, and kept its name.
+  EXPECT_EQ(testing::ListDirectory(dir.path()), (std::vector<std::string>{"Chart.qv", "chart.qv"}));
+  EXPECT_EQ(contentOf(dir / "cHART.QV"), "");
+  ASSERT_EQ(files.Delete(dir / "CHART.qv"), kDosOk);
+  EXPECT_EQ(contentOf(dir / "cHART.QV"), "a");
+  ASSERT_EQ(files.Rename(dir / "chart.QV", dir / "Chart.Qv"), kDosOk);
+  EXPECT_EQ(contentOf(dir / "chart.qv"), "a");
+  ASSERT_EQ(files.Delete(dir / "chart.qv"), kDosOk);
+  EXPECT_EQ(contentOf(dir / "Chart.Qv"), "-");
+  EXPECT_EQ(files.Delete(dir / "Chart.Qv"), kDosFileNotFound);
+  EXPECT_EQ(files.Delete(dir / "none/Chart.Qv"), kDosPathNotFound);
+  EXPECT_TRUE(testing::ListDirectory(dir.path()).empty());
 }
 
 TEST(PosixFileSystem, ReadOnlyDirectoryDeniesCreation) {
