@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "common/buffered_streams.h"
 #include "platform/dos_error.h"
 #include "platform/little_endian.h"
 
@@ -63,12 +62,13 @@ void WritePacked(Stream& stream, const PackedStringList& list) {
 
 }  // namespace
 
-const ObjectLayout kPlanetLayout{kPlanetFields, std::size(kPlanetFields), 85, 4, 2};
-const ObjectLayout kShipLayout{kShipFields, std::size(kShipFields), 107, 2, 0};
+const ObjectLayout kPlanetLayout{kPlanetFields, std::size(kPlanetFields), 85, 4,
+                                 static_cast<size_t>(kRecordKinds[kPlanetRecord].idOffset)};
+const ObjectLayout kShipLayout{kShipFields, std::size(kShipFields), 107, 2,
+                               static_cast<size_t>(kRecordKinds[kShipRecord].idOffset)};
 
-OpenedChart OpenChart(RunState& state, const Text& name, bool xmsAllowed) {
-  Host& host = state.host;
-  auto file = std::make_unique<DosFileStream>(host.files, name, DosFileStream::kOpenRead);
+OpenedChart OpenChartFile(RunState& state, const Text& name) {
+  auto file = std::make_unique<DosFileStream>(state.host.files, name, DosFileStream::kOpenRead);
   if (file->Status != kStreamOk) {
     if (file->ErrorInfo == kDosTooManyOpenFiles) state.FatalError(kOutOfHandles);
     state.FatalError("Can't open `" + name.str() + "'.");
@@ -81,31 +81,7 @@ OpenedChart OpenChart(RunState& state, const Text& name, bool xmsAllowed) {
     state.FatalError("Bad file format: " + name.str() + std::string(kMessageLineBreak) +
                      std::string(kBadFormatExplanation));
   }
-  if (xmsAllowed) {
-    std::unique_ptr<XmsStream> memory = XmsStream::Init(host.xmsLink, size);
-    if (memory != nullptr) {
-      memory->CopyFrom(*file, size, host.heap);
-      // A read error while loading would leave zeros in place of the data.
-      if (file->Status != kStreamOk) state.FatalError("Can't open `" + name.str() + "'.");
-      const uint8_t zeros[8] = {};
-      memory->WriteBlock(zeros, sizeof zeros);  // may pass the capacity
-      memory->ClearError();
-      memory->Seek(0);
-      file.reset();
-      state.WriteLine("  - loaded " + name.str() + " into XMS");
-      return {std::make_unique<ReadAheadStream>(std::move(memory),
-                                                ReadAheadStream::PositionInError::kPosition,
-                                                ReadAheadStream::kMemoryBlockSize),
-              size};
-    }
-  }
-  state.WriteLine("  - opened " + name.str());
-  auto reader = std::make_unique<ReadAheadStream>(std::move(file));
-  // At the start, where the file was left. Called through the new type while
-  // file handles are still free, it also lets a sanitizer build check that
-  // type before a run that uses up the handles destroys the stream.
-  reader->Seek(0);
-  return {std::move(reader), size};
+  return {std::move(file), size};
 }
 
 ChartHeader ReadHeader(RunState& state, Stream& stream) {
@@ -125,7 +101,8 @@ void WalkRecords(Stream& stream, int32_t start, int32_t fileSize, const RecordVi
     stream.ReadBlock(header, kRecordHeaderSize);
     int16_t kind = GetS16(header);
     int32_t size = GetS32(header + kRecordSizeOffset);
-    if (kind == kEndRecord) {
+    const RecordKind* row = FindRecordKind(kind);
+    if (row != nullptr && row->role == RecordRole::kEnd) {
       stream.ClearError();
       return;
     }

@@ -254,6 +254,16 @@ int FreeFileHandles() {
 }
 
 TEST(QvfuseFileHandles, RunningOutOfHandlesIsFatalWithDosFilesOnly) {
+  PosixFileSystem files;
+  XmsDriver xms;
+  {
+    // A sanitizer build checks each dynamic type the first time a call meets
+    // it, which needs a file handle of its own; a first run with handles to
+    // spare meets every type of the runs below.
+    TempDir first;
+    WriteFile(first / "chart1.qv", GoodChart());
+    ASSERT_EQ(RunInProcess(files, xms, {"-m", first / ""}).exitCode, 0);
+  }
   rlimit saved;
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
   PosixFileSystem probe;
@@ -271,8 +281,6 @@ TEST(QvfuseFileHandles, RunningOutOfHandlesIsFatalWithDosFilesOnly) {
     WriteFile(dir / ("chart" + std::to_string(race) + ".qv"), GoodChart());
   }
   WriteFile(dir / "chart.qv", kOldChart);
-  PosixFileSystem files;
-  XmsDriver xms;
   InProcessRun dos = RunInProcess(files, xms, {"-m", prefix});
   // Loaded into extended memory, every file gives its handle back at once.
   InProcessRun loaded = RunInProcess(files, xms, {prefix});

@@ -12,38 +12,13 @@ namespace {
 constexpr std::string_view kCommentName = "COMMENT";
 
 constexpr int kLookedUpIds = kShipCount + 1;  // 0 (autobuild) to 999
-constexpr int kIndexedKinds = 5;
 constexpr int32_t kNoBody = -1;
 
-// The place of a kind and id in a file's index, or -1 for an id that pass 2
-// never looks up.
-int IndexSlot(int16_t kind, int16_t id) {
+// The place of a merged kind and an id in a file's index, or -1 for an id
+// that pass 2 never looks up.
+int IndexSlot(const RecordKind& row, int16_t id) {
   if (id < 0 || id >= kLookedUpIds) return -1;
-  int kindSlot = 0;
-  switch (kind) {
-    case kPlanetRecord:
-      kindSlot = 0;
-      break;
-    case kShipRecord:
-      kindSlot = 1;
-      break;
-    case kAutobuildRecord:
-      kindSlot = 2;
-      break;
-    case kShipPropertyRecord:
-      kindSlot = 3;
-      break;
-    default:
-      kindSlot = 4;
-      break;  // kPlanetPropertyRecord
-  }
-  return kindSlot * kLookedUpIds + id;
-}
-
-bool IsPassThrough(int16_t kind) { return (kind >= 3 && kind <= 5) || (kind >= 9 && kind <= 12); }
-bool IsIndexed(int16_t kind) {
-  return kind == kPlanetRecord || kind == kShipRecord || kind == kAutobuildRecord ||
-         kind == kShipPropertyRecord || kind == kPlanetPropertyRecord;
+  return row.indexSlot * kLookedUpIds + id;
 }
 
 inline bool IsUnset(const uint8_t* field, size_t size) {
@@ -121,7 +96,7 @@ Merge::Merge(RunState& state, int fileCount)
       shipNames_(state.host.heap),
       mergedValues_(state.host.heap),
       fileValues_(state.host.heap) {
-  for (FileState& file : files_) file.index.assign(size_t{kIndexedKinds} * kLookedUpIds, kNoBody);
+  for (FileState& file : files_) file.index.assign(size_t{kMergedKinds} * kLookedUpIds, kNoBody);
 }
 
 // Pass 1.
@@ -171,20 +146,20 @@ bool Merge::IndexOrCopyRecord(int file, int16_t kind, int32_t size, int32_t body
                    "'s file has invalid size");
     return false;
   }
-  if (IsIndexed(kind)) {
+  const RecordKind* row = FindRecordKind(kind);
+  if (row != nullptr && row->role == RecordRole::kMerged) {
     int16_t id = 0;
-    if (kind != kAutobuildRecord) {
+    if (row->idOffset >= 0) {
       uint8_t bytes[2];
-      int32_t idOffset = kind == kPlanetRecord ? static_cast<int32_t>(kPlanetLayout.idOffset) : 0;
-      Input(file).Seek(body + idOffset);
+      Input(file).Seek(body + row->idOffset);
       Input(file).ReadBlock(bytes, sizeof bytes);
       id = GetS16(bytes);
     }
-    int slot = IndexSlot(kind, id);
+    int slot = IndexSlot(*row, id);
     if (slot >= 0) files_[static_cast<size_t>(file)].index[static_cast<size_t>(slot)] = body;
     return true;
   }
-  if (!IsPassThrough(kind)) {
+  if (row == nullptr) {
     state_.Warning("copying unknown record " + std::to_string(kind) + " from player " +
                    std::to_string(Race(file)) + " verbatim");
   }
@@ -210,7 +185,7 @@ void Merge::CopyRecord(int file, int16_t kind, int32_t size, int32_t body, Strea
 // Pass 2.
 
 std::optional<int32_t> Merge::LookUp(int file, int16_t kind, int16_t id) const {
-  int slot = IndexSlot(kind, id);
+  int slot = IndexSlot(*FindRecordKind(kind), id);
   if (slot < 0) return std::nullopt;
   int32_t body = files_[static_cast<size_t>(file)].index[static_cast<size_t>(slot)];
   if (body == kNoBody) return std::nullopt;

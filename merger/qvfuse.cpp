@@ -3,6 +3,7 @@
 #include <string>
 
 #include "merger/chart_format.h"
+#include "merger/chart_storage.h"
 #include "merger/merge.h"
 #include "merger/replacement.h"
 #include "merger/run_state.h"

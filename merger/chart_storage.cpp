@@ -1,0 +1,34 @@
+#include "merger/chart_storage.h"
+
+#include <memory>
+
+#include "common/buffered_streams.h"
+
+namespace qv::merger {
+
+OpenedChart OpenChart(RunState& state, const Text& name, bool xmsAllowed) {
+  Host& host = state.host;
+  OpenedChart file = OpenChartFile(state, name);
+  if (xmsAllowed) {
+    std::unique_ptr<XmsStream> memory = XmsStream::Init(host.xmsLink, file.size);
+    if (memory != nullptr) {
+      memory->CopyFrom(*file.stream, file.size, host.heap);
+      // A read error while loading would leave zeros in place of the data.
+      if (file.stream->Status != kStreamOk) state.FatalError("Can't open `" + name.str() + "'.");
+      const uint8_t zeros[8] = {};
+      memory->WriteBlock(zeros, sizeof zeros);  // may pass the capacity
+      memory->ClearError();
+      memory->Seek(0);
+      file.stream.reset();
+      state.WriteLine("  - loaded " + name.str() + " into XMS");
+      return {std::make_unique<ReadAheadStream>(std::move(memory),
+                                                ReadAheadStream::PositionInError::kPosition,
+                                                ReadAheadStream::kMemoryBlockSize),
+              file.size};
+    }
+  }
+  state.WriteLine("  - opened " + name.str());
+  return {std::make_unique<ReadAheadStream>(std::move(file.stream)), file.size};
+}
+
+}  // namespace qv::merger

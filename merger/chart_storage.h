@@ -1,0 +1,18 @@
+// Where a starcharts file is read from during the merge: a copy in extended
+// memory when that is allowed and a block can be had, which gives the file's
+// handle back at once; otherwise the file itself. Either way through a
+// read-ahead layer, so that reading field by field costs few calls.
+#pragma once
+
+#include "common/text.h"
+#include "merger/chart_format.h"
+#include "merger/run_state.h"
+
+namespace qv::merger {
+
+// Opens the starcharts file (see OpenChartFile), loads it into extended memory
+// when `xmsAllowed` and a block can be had, and writes the "loaded" or the
+// "opened" line. A read error while loading is a fatal error.
+OpenedChart OpenChart(RunState& state, const Text& name, bool xmsAllowed);
+
+}  // namespace qv::merger
