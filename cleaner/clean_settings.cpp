@@ -7,18 +7,6 @@ namespace {
 
 constexpr std::string_view kInvalidParameter = "Invalid Parameter. QVCLEAN /? for help.\r\n";
 
-constexpr std::string_view kUsageScreen =
-    "Usage: QVCLEAN [/xl] [directory] [player ...]\r\n"
-    "\r\n"
-    "Options may appear in any order, but must be separated by spaces.\r\n"
-    "Default is `delete all player's files', which may be overridden by\r\n"
-    "specifying a list of players.\r\n"
-    "\r\n"
-    "/x\tverbose, show all file names\r\n"
-    "/l\tremove files usually kept longer (`Auto' options, statistics, etc.),\r\n"
-    "\tthose are retained by default.\r\n"
-    "\r\n";
-
 // A player number beyond this is as invalid as 12; counting stops there.
 constexpr long kNumberCeiling = 1000;
 
@@ -99,6 +87,18 @@ void ReadParameter(const Host& host, const std::string& parameter, CleanSettings
 }
 
 }  // namespace
+
+constexpr std::string_view kUsageScreen =
+    "Usage: QVCLEAN [/xl] [directory] [player ...]\r\n"
+    "\r\n"
+    "Options may appear in any order, but must be separated by spaces.\r\n"
+    "Default is `delete all player's files', which may be overridden by\r\n"
+    "specifying a list of players.\r\n"
+    "\r\n"
+    "/x\tverbose, show all file names\r\n"
+    "/l\tremove files usually kept longer (`Auto' options, statistics, etc.),\r\n"
+    "\tthose are retained by default.\r\n"
+    "\r\n";
 
 CleanSettings ReadCleanSettings(Host& host) {
   CleanSettings settings;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "platform/process.h"
 
@@ -28,5 +29,8 @@ struct CleanSettings {
 // Reads the parameters in command-line order. Ends the run (exit code 0) with
 // the usage screen or the invalid-parameter message.
 CleanSettings ReadCleanSettings(Host& host);
+
+// The usage screen, as it follows the banner.
+extern const std::string_view kUsageScreen;
 
 }  // namespace qv::cleaner

@@ -9,6 +9,7 @@
 #include "cleaner/init_table.h"
 #include "platform/dos_error.h"
 #include "platform/file_system.h"
+#include "platform/release.h"
 
 namespace qv::cleaner {
 namespace {
@@ -152,6 +153,11 @@ int Cleaner::Run() {
   return 0;
 }
 
+void WriteHelp(Host& host) {
+  host.console.Write(kBanner);
+  host.console.Write(kUsageScreen);
+}
+
 }  // namespace
 }  // namespace qv::cleaner
 
@@ -159,6 +165,7 @@ namespace qv {
 
 int RunQvclean(Host& host) {
   using namespace cleaner;
+  AnswerReleaseParameters(host, "qvclean", WriteHelp);
   host.console.Write(kBanner);
   CleanSettings settings = ReadCleanSettings(host);
   return Cleaner(host, settings).Run();

@@ -7,16 +7,32 @@
 #include "glossary/glossary_output.h"
 #include "glossary/menu.h"
 #include "glossary/resource_chain.h"
+#include "platform/release.h"
 
 namespace qv {
 namespace {
 
 constexpr std::string_view kBanner = "QVTOPICS v1.6 - Trevic help glossary extractor\r\n";
+// Shown only for "--help": the program itself takes no parameters.
+constexpr std::string_view kUsage =
+    "\r\n"
+    "Usage: QVTOPICS\r\n"
+    "\r\n"
+    "Run it in the Trevic directory, which holds QV.RES. It shows the entries\r\n"
+    "of the help menu, asks for one letter, and writes the help pages of the\r\n"
+    "chosen entry as one text file, under the name the entry gives. Pages of\r\n"
+    "the resource files listed in qv-res.cfg take precedence over QV.RES.\r\n";
+
+void WriteHelp(Host& host) {
+  host.console.Write(kBanner);
+  host.console.Write(kUsage);
+}
 
 }  // namespace
 
 int RunQvtopics(Host& host) {
   using namespace glossary;
+  AnswerReleaseParameters(host, "qvtopics", WriteHelp);
   host.console.Write(kBanner);
   std::unique_ptr<ResourceFile> chain = OpenResourceChain(host);
   MenuEntry entry = ChooseEntry(host, *chain);

@@ -8,6 +8,7 @@
 #include "merger/replacement.h"
 #include "merger/run_state.h"
 #include "merger/settings.h"
+#include "platform/release.h"
 
 namespace qv::merger {
 namespace {
@@ -95,6 +96,17 @@ void MergeFiles(RunState& state) {
   if (!output.Commit()) state.FatalError("Can't write output file.");
 }
 
+void WriteBanner(RunState& state) {
+  state.WriteLine(kBanner);
+  state.WriteLine();
+}
+
+void WriteHelp(Host& host) {
+  RunState state(host);
+  WriteBanner(state);
+  WriteUsage(state);
+}
+
 }  // namespace
 }  // namespace qv::merger
 
@@ -102,9 +114,9 @@ namespace qv {
 
 int RunQvfuse(Host& host) {
   using namespace merger;
+  AnswerReleaseParameters(host, "qvfuse", WriteHelp);
   RunState state(host);
-  state.WriteLine(kBanner);
-  state.WriteLine();
+  WriteBanner(state);
   if (!host.args.empty()) {
     ReadCommandLine(state);
   } else {

@@ -49,11 +49,6 @@ constexpr std::string_view kPrecedenceHelp[] = {
     "[Enter], and I'll try my very best anyway.",
 };
 
-[[noreturn]] void WriteUsage(RunState& state) {
-  for (std::string_view line : kUsage) state.WriteLine(line);
-  Halt(0);
-}
-
 void ReadOptions(RunState& state, const Text& parameter) {
   RunSettings& settings = state.settings;
   for (size_t i = 1; i < parameter.length(); ++i) {
@@ -111,6 +106,11 @@ bool ReadRaceList(RunState& state, std::string_view line) {
 }
 
 }  // namespace
+
+[[noreturn]] void WriteUsage(RunState& state) {
+  for (std::string_view line : kUsage) state.WriteLine(line);
+  Halt(0);
+}
 
 Text ChartFileName(const RunSettings& settings, int race) {
   Text name = settings.gameDirectory;

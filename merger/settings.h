@@ -25,6 +25,8 @@ void MakePrefix(RunSettings& settings);
 bool ScanForFiles(RunState& state);
 
 void ReadCommandLine(RunState& state);
+// Writes the usage text (what follows the banner) and ends the run.
+[[noreturn]] void WriteUsage(RunState& state);
 void RunDialogue(RunState& state);
 
 }  // namespace qv::merger

@@ -7,6 +7,7 @@
 #include "glossary/resource_config.h"
 #include "glossary/resource_file.h"
 #include "platform/dos_error.h"
+#include "platform/release.h"
 
 namespace qv::registrar {
 
@@ -126,6 +127,8 @@ void Register(Host& host, const Text& trevicDirectory, const Text& line, const T
   }
 }
 
+void WriteUsage(Host& host) { host.console.Write(kUsage); }
+
 }  // namespace
 }  // namespace qv::registrar
 
@@ -133,12 +136,13 @@ namespace qv {
 
 int RunQvenrol(Host& host) {
   using namespace registrar;
+  AnswerReleaseParameters(host, "qvenrol", WriteUsage);
   Text trevicDirectory(host.programPath);
   ReplaceFileName(trevicDirectory, Text());
   Text line(host.CommandTail());
   Trim(line, kTrimBoth);
   if (line.empty()) {
-    host.console.Write(kUsage);
+    WriteUsage(host);
     return kExitUsage;
   }
   Text name = glossary::RegisteredName(line);

@@ -33,21 +33,6 @@ std::string UpperCase(std::string text) {
   Halt(0);
 }
 
-[[noreturn]] void ShowUsage(RunState& run) {
-  run.PrintLine("Usage: QVSPLIT [options...] [player...] [directory]");
-  run.PrintLine("");
-  run.PrintLine("The parameters may appear in any order, but must be separated by spaces.");
-  run.PrintLine("");
-  run.PrintLine("Valid options:");
-  for (const Option& option : kOptions) {
-    run.PrintLine(std::string(" /") + static_cast<char>(option.letter - 'A' + 'a') + "\t" +
-                  option.help);
-  }
-  run.PrintLine("");
-  run.PrintLine("Report bugs to <qv-utilities@example.org>");
-  Halt(0);
-}
-
 void ReadOptionGroup(RunState& run, const std::string& group) {
   for (char c : group) {
     if (c == '-' || c == '/') continue;
@@ -82,6 +67,21 @@ void SetDirectory(RunState& run, std::string directory, bool& given) {
 }
 
 }  // namespace
+
+[[noreturn]] void ShowUsage(RunState& run) {
+  run.PrintLine("Usage: QVSPLIT [options...] [player...] [directory]");
+  run.PrintLine("");
+  run.PrintLine("The parameters may appear in any order, but must be separated by spaces.");
+  run.PrintLine("");
+  run.PrintLine("Valid options:");
+  for (const Option& option : kOptions) {
+    run.PrintLine(std::string(" /") + static_cast<char>(option.letter - 'A' + 'a') + "\t" +
+                  option.help);
+  }
+  run.PrintLine("");
+  run.PrintLine("Report bugs to <qv-utilities@example.org>");
+  Halt(0);
+}
 
 void ReadParameters(RunState& run) {
   bool directoryGiven = false;

@@ -9,4 +9,7 @@ namespace qv::unpacker {
 // Takes the parameters into `run.settings`, in command-line order.
 void ReadParameters(RunState& run);
 
+// Writes the usage screen (what follows the banner) and ends the run.
+[[noreturn]] void ShowUsage(RunState& run);
+
 }  // namespace qv::unpacker

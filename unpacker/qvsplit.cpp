@@ -6,6 +6,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/little_endian.h"
+#include "platform/release.h"
 #include "unpacker/command_line.h"
 #include "unpacker/result_file.h"
 #include "unpacker/result_reader.h"
@@ -89,6 +90,17 @@ void Close(RunState& run, const InitWords& init) {
                 (run.unpackedCount == 1 ? "" : "s") + " unpacked.");
 }
 
+void WriteBanner(RunState& run) {
+  run.PrintLine(kBanner);
+  run.PrintLine("");
+}
+
+void WriteHelp(Host& host) {
+  RunState run(host);
+  WriteBanner(run);
+  ShowUsage(run);
+}
+
 }  // namespace
 }  // namespace qv::unpacker
 
@@ -96,9 +108,9 @@ namespace qv {
 
 int RunQvsplit(Host& host) {
   using namespace unpacker;
+  AnswerReleaseParameters(host, "qvsplit", WriteHelp);
   RunState run(host);
-  run.PrintLine(kBanner);
-  run.PrintLine("");
+  WriteBanner(run);
   ReadParameters(run);
   run.control.fill(0);
   if (!run.settings.winplanFiles) LoadControlFile(run);

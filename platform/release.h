@@ -1,0 +1,23 @@
+// The suite as a release: its version and licence, and the two parameters
+// that every program answers beside its DOS ones. "--help" and "--version"
+// count only as the sole parameter, spelt exactly so, and are looked at before
+// anything else, so that no parameter the DOS programs took changes meaning.
+#pragma once
+
+#include <string_view>
+
+#include "platform/process.h"
+
+namespace qv {
+
+// Writes a program's usage screen as its own help parameter shows it, banner
+// included.
+using UsageWriter = void (*)(Host& host);
+
+// Called first by every program's run. For "--help" alone, `usage` writes the
+// usage screen; for "--version" alone, the line "NAME (QV utilities) VERSION"
+// and the licence line are written. Either ends the run with exit code 0. Any
+// other parameters return at once, untouched.
+void AnswerReleaseParameters(Host& host, std::string_view programName, UsageWriter usage);
+
+}  // namespace qv
