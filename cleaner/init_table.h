@@ -24,8 +24,8 @@ using InitTable = std::array<uint16_t, kInitPlayers>;
 // read that failed (the table is then all zero), otherwise 0.
 int ReadInitTable(FileSystem& files, std::string_view name, InitTable& table);
 
-// Replaces `name` by the 22 bytes of the table in one step. Returns the DOS
-// error code; on failure the old file stays as it was.
+// Replaces `name` by the 22 bytes of the table in one step (ReplaceFile):
+// 0, kReplaceUnconfirmed, or the DOS error code, the old file kept.
 int WriteInitTable(FileSystem& files, std::string_view name, const InitTable& table);
 
 }  // namespace qv::cleaner

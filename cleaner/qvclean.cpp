@@ -17,6 +17,8 @@ namespace {
 constexpr std::string_view kBanner = "QVCLEAN v1.6 - VGA Planets game directory cleaner\r\n\r\n";
 constexpr std::string_view kCouldNotWriteInit = "QVCLEAN: Warning - Could not write INIT.TMP.\r\n";
 constexpr std::string_view kCouldNotReadInit = "QVCLEAN: Error - Could not read INIT.TMP.\r\n";
+constexpr std::string_view kInitUnconfirmed =
+    "QVCLEAN: Warning - INIT.TMP written, but the disk did not confirm it.\r\n";
 // Only this many characters of a file name are used.
 constexpr size_t kFileNameLimit = 15;
 
@@ -138,7 +140,10 @@ int Cleaner::Run() {
   DeleteList(kWorkFileList);
   if (left > 0) {
     WriteLine(std::to_string(left) + " player's files remain.");
-    if (WriteInitTable(host_.files, PathOf(kInitFileName), table_) != kDosOk) {
+    int written = WriteInitTable(host_.files, PathOf(kInitFileName), table_);
+    if (written == kReplaceUnconfirmed) {
+      host_.console.Write(kInitUnconfirmed);
+    } else if (written != kDosOk) {
       host_.console.Write(kCouldNotWriteInit);
     }
     return 0;

@@ -284,8 +284,9 @@ TEST(QvcleanLowerCase, NamesMatchFilesIgnoringCaseAndTheRecordKeepsItsSpelling) 
 TEST(QvcleanRecordWrite, AFailedWriteWarnsAndKeepsTheOldRecord) {
   TempDir dir;
   WriteUnpackedGame(dir.path());
-  // The replacement cannot be created where a directory stands.
-  qv::testing::MakeDirectory(dir / qv::TemporaryNameFor("INIT.TMP"));
+  // The replacement cannot be created where every name it could take is held
+  // by a directory.
+  qv::testing::TakeEveryTemporaryName(dir / "INIT.TMP");
   auto before = fx::Snapshot(dir.path());
   auto result = RunClean(dir.path(), {"3"});
   EXPECT_EQ(result.exitCode, 0);

@@ -1,8 +1,9 @@
 // Every disk-changing operation of a run fails in turn, once or from then on:
 // INIT.TMP is always either its old or its new content, a failed rewrite is
-// reported, and a one-time fault leaves no temporary file behind. Files that
-// cannot be deleted are named and still count; a record that cannot be read
-// stops the run before anything is touched.
+// reported and so is one that the disk did not confirm, and a one-time fault
+// leaves no temporary file behind. Files that cannot be deleted are named and
+// still count; a record that cannot be read stops the run before anything is
+// touched.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -42,6 +43,12 @@ class ProtectedFiles : public MemoryFileSystem {
   std::set<std::string> names_;
 };
 
+const testing::ReplacementReports kReports = {
+    [](const std::string&) { return std::vector<std::string>{std::string(kWarning)}; },
+    [](const std::string&) {
+      return std::string("QVCLEAN: Warning - INIT.TMP written, but the disk did not confirm it.");
+    }};
+
 void SetUpGame(MemoryFileSystem& disk) {
   for (int player : {3, 5}) {
     for (const auto& name : fixture::UnpackedFileNames(player)) disk.AddFile("GAME/" + name, name);
@@ -67,9 +74,8 @@ TEST(QvcleanFaults, InitTmpIsOldOrNewWhicheverOperationFails) {
         } else if (init == oldInit) {
           EXPECT_TRUE(warned);
         }
-        if (mode == FaultyFileSystem::Mode::kOnce) {
-          EXPECT_FALSE(disk.Contents(TemporaryNameFor("GAME/INIT.TMP")).has_value());
-        }
+        testing::ExpectReplacementsReported(files.Log(), run.Output(), kReports);
+        if (mode == FaultyFileSystem::Mode::kOnce) testing::ExpectNoTemporaryFileLeft(disk);
       });
 }
 

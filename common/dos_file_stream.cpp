@@ -30,19 +30,16 @@ DosFileStream::DosFileStream(FileSystem& files, const Text& name, uint16_t mode)
   }
 }
 
+DosFileStream::DosFileStream(FileSystem& files, FileSystem::Handle borrowed)
+    : Handle(static_cast<int16_t>(borrowed)), files_(files), owned_(false) {}
+
 DosFileStream::~DosFileStream() { Close(); }
 
 int DosFileStream::Close() {
   if (Handle == -1) return kDosOk;
-  int result = files_.Close(Handle);
+  int result = owned_ ? files_.Close(Handle) : kDosOk;
   Handle = -1;
   return result;
-}
-
-void DosFileStream::Sync() {
-  if (Status != kStreamOk || Handle == -1) return;
-  int result = files_.Sync(Handle);
-  if (result != kDosOk) Error(kStreamWriteError, static_cast<int16_t>(result));
 }
 
 uint16_t DosFileStream::Read(void* buffer, uint16_t count) {

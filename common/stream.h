@@ -79,6 +79,9 @@ class DosFileStream : public Stream {
   static constexpr uint16_t kCreate = 0x3C00;
 
   DosFileStream(FileSystem& files, const Text& name, uint16_t mode);
+  // A stream over a file that its owner opened and closes (a replacement's
+  // temporary file): Done and Close leave the handle open.
+  DosFileStream(FileSystem& files, FileSystem::Handle borrowed);
   ~DosFileStream() override;  // closes the file; a failure is ignored
 
   uint16_t Read(void* buffer, uint16_t count) override;
@@ -88,9 +91,6 @@ class DosFileStream : public Stream {
   int32_t GetPos() override;   // -1 in the error state
   int32_t GetSize() override;  // -1 in the error state; keeps the position
 
-  // Forces the data to the disk; a failure becomes Status 5 (with the DOS
-  // code). Used before a finished file replaces an old one.
-  void Sync();
   // Closes the file now and reports the close result; a later destruction
   // closes nothing.
   int Close();
@@ -99,6 +99,7 @@ class DosFileStream : public Stream {
 
  private:
   FileSystem& files_;
+  bool owned_ = true;
 };
 
 // The extended-memory driver interface. XmsDetect remembers the driver and

@@ -224,14 +224,14 @@ TEST(QvfuseSpread, AMissingOrBadChartQvIsFatal) {
 TEST(QvfuseSpread, ATargetThatCantBeCreatedIsWarnedAbout) {
   TempDir dir;
   WriteChart(dir, "chart.qv", SmallChart(1));
-  MakeDirectory(dir / "chart4.qv.QVNEW");  // the temporary name is taken by a directory
+  MakeDirectory(dir / "chart4.qv");  // refused as a DOS create refuses it
   RunResult result = RunQvfuse(dir, {"-s", "4", "6"});
   EXPECT_TRUE(SameBytes(kBannerShown + LoadedLines("", {}) + "  - loaded chart.qv into XMS\n" +
                             Warned("can't create file chart4.qv") + Bullet("chart6.qv.") +
                             Bullet("Done."),
                         result.output));
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_FALSE(FileExistsOnDisk(dir / "chart4.qv"));
+  EXPECT_EQ(ListDirectory(dir / "chart4.qv"), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Every disk-changing operation of a merge or a spread fails in turn, once or
 // from then on: chart.qv and the spread targets are each their old or their
-// new content, never partial; a target that is not new is reported; a one-time
-// fault leaves no temporary file behind.
+// new content, never partial; a target that is not new is reported; every
+// failure of a replacement is reported, and no success as one; the temporary
+// file is synced and closed before its rename; a one-time fault leaves no
+// temporary file behind.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -23,6 +25,16 @@ struct Scenario {
   std::map<std::string, std::string> files;
   std::vector<std::string> targets;
 };
+
+const testing::ReplacementReports kReports = {
+    [](const std::string& target) {
+      return std::vector<std::string>{"\rQVFUSE: Can't create output file.\n",
+                                      "\rQVFUSE: Can't write output file.\n",
+                                      "\rQVFUSE: warning: can't create file " + target + "\n"};
+    },
+    [](const std::string& target) {
+      return "\rQVFUSE: warning: file " + target + " written, but the disk did not confirm it\n";
+    }};
 
 void Sweep(const Scenario& scenario) {
   auto setUp = [&](MemoryFileSystem& disk) {
@@ -53,6 +65,7 @@ void Sweep(const Scenario& scenario) {
         EXPECT_NE(run.Output().find("QVFUSE: "), std::string::npos) << run.Output();
       }
     }
+    testing::ExpectReplacementsReported(files.Log(), run.Output(), kReports);
     if (mode == Mode::kOnce) testing::ExpectNoTemporaryFileLeft(disk);
   });
 }

@@ -146,17 +146,50 @@ TEST(QvfuseBadFiles, OneTruncatedRecordDoesNotSpoilTheOthersOfItsFile) {
   EXPECT_TRUE(SameBytes(expected, ReadOrEmpty(dir / "chart.qv")));
 }
 
+// Before pass 1: a chart.qv that is a directory, or whose replacement finds
+// no free temporary name.
 TEST(QvfuseOutput, AnOutputThatCantBeCreatedIsFatal) {
+  for (bool directory : {true, false}) {
+    TempDir dir;
+    WriteFile(dir / "chart1.qv", GoodChart());
+    if (directory) {
+      MakeDirectory(dir / "chart.qv");
+    } else {
+      WriteFile(dir / "chart.qv", kOldChart);
+      TakeEveryTemporaryName(dir / "chart.qv");
+    }
+    RunResult result = RunQvfuse(dir, {"1"});
+    EXPECT_TRUE(SameBytes(kBannerShown + Bullet("Using races 1") + LoadedLines("", {1}) +
+                              Fatal("Can't create output file."),
+                          result.output));
+    EXPECT_EQ(result.exitCode, 1);
+    if (directory) {
+      EXPECT_EQ(ListDirectory(dir / "chart.qv"), std::vector<std::string>{});
+      EXPECT_EQ(ListDirectory(dir.path()), (std::vector<std::string>{"chart.qv", "chart1.qv"}));
+    } else {
+      EXPECT_EQ(ReadOrEmpty(dir / "chart.qv"), kOldChart);
+    }
+  }
+}
+
+// A file of the user's at the name the replacement would first take is
+// neither renamed into chart.qv nor removed.
+TEST(QvfuseOutput, AUsersFileAtTheTemporaryNameIsLeftAlone) {
   TempDir dir;
   WriteFile(dir / "chart1.qv", GoodChart());
   WriteFile(dir / "chart.qv", kOldChart);
-  MakeDirectory(dir / "chart.qv.QVNEW");
+  WriteFile(dir / "chart.qv.QVNEW", "the user's");
+  MakeDirectory(dir / "chart3.qv.QVNEW");
   RunResult result = RunQvfuse(dir, {"1"});
-  EXPECT_TRUE(SameBytes(kBannerShown + Bullet("Using races 1") + LoadedLines("", {1}) +
-                            Fatal("Can't create output file."),
-                        result.output));
-  EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(ReadOrEmpty(dir / "chart.qv"), kOldChart);
+  EXPECT_TRUE(SameBytes(MergeConsole("", {1}), result.output));
+  EXPECT_TRUE(SameBytes(GoodChart(), ReadOrEmpty(dir / "chart.qv")));
+  EXPECT_EQ(ReadOrEmpty(dir / "chart.qv.QVNEW"), "the user's");
+  result = RunQvfuse(dir, {"-s", "3"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_TRUE(SameBytes(GoodChart(), ReadOrEmpty(dir / "chart3.qv")));
+  EXPECT_EQ(ListDirectory(dir.path()),
+            (std::vector<std::string>{"chart.qv", "chart.qv.QVNEW", "chart1.qv", "chart3.qv",
+                                      "chart3.qv.QVNEW"}));
 }
 
 // A file system whose reads or writes fail for files whose names contain a
@@ -176,10 +209,11 @@ class FaultyFiles : public PosixFileSystem {
   }
   int Create(std::string_view name, Handle& handle) override {
     int result = PosixFileSystem::Create(name, handle);
-    if (result == kDosOk && name.find(failWritesOf) != std::string_view::npos) {
-      failing_.insert(handle);
-    }
-    return result;
+    return Writable(name, result, handle);
+  }
+  int CreateTemporary(std::string_view name, Handle& handle) override {
+    int result = PosixFileSystem::CreateTemporary(name, handle);
+    return Writable(name, result, handle);
   }
   int GetAttributes(std::string_view name, uint16_t& attributes) override {
     int result = PosixFileSystem::GetAttributes(name, attributes);
@@ -200,6 +234,13 @@ class FaultyFiles : public PosixFileSystem {
   }
 
  private:
+  int Writable(std::string_view name, int result, Handle handle) {
+    if (result == kDosOk && name.find(failWritesOf) != std::string_view::npos) {
+      failing_.insert(handle);
+    }
+    return result;
+  }
+
   std::set<Handle> failing_;
 };
 

@@ -21,6 +21,10 @@ void WriteStorageLine(RunState& state) {
   state.WriteLine(std::string(kBullet) + (xms ? "Using XMS." : "Using DOS files."));
 }
 
+void WarnUnconfirmed(RunState& state, const Text& name) {
+  state.Warning("file " + name.str() + " written, but the disk did not confirm it");
+}
+
 void Spread(RunState& state) {
   RunSettings& settings = state.settings;
   if (settings.raceCount == 0) state.FatalError("No race numbers specified on command line.");
@@ -39,11 +43,13 @@ void Spread(RunState& state) {
     state.Write(std::string(kBullet) + name.str());
     target.stream().CopyFrom(from, source.size, state.host.heap);
     // A failed read or write keeps the old file.
-    if (from.Status != kStreamOk || !target.Commit()) {
+    int committed = from.Status == kStreamOk ? target.Commit() : kDosReadFault;
+    if (committed != kDosOk && committed != kReplaceUnconfirmed) {
       state.Warning("can't create file " + name.str());
       continue;
     }
     state.WriteLine(".");
+    if (committed == kReplaceUnconfirmed) WarnUnconfirmed(state, name);
   }
   state.output.reset();
 }
@@ -93,7 +99,12 @@ void MergeFiles(RunState& state) {
   state.WriteLine();
   for (InputFile& input : state.inputs) input.stream.reset();
   // chart.qv is replaced only by a complete merge.
-  if (!output.Commit()) state.FatalError("Can't write output file.");
+  int committed = output.Commit();
+  if (committed == kReplaceUnconfirmed) {
+    WarnUnconfirmed(state, outputName);
+  } else if (committed != kDosOk) {
+    state.FatalError("Can't write output file.");
+  }
 }
 
 void WriteBanner(RunState& state) {

@@ -3,45 +3,23 @@
 #include "platform/dos_error.h"
 
 namespace qv::merger {
+
 ReplacementFile::ReplacementFile(FileSystem& files, const Text& name)
-    : files_(files), name_(name), temporary_(TemporaryNameFor(name.view())) {
-  // Creating over a read-only file is refused, so replacing one is too.
-  uint16_t attributes = 0;
-  if (files_.GetAttributes(name_.view(), attributes) == kDosOk &&
-      (attributes & kAttrReadOnly) != 0) {
-    done_ = true;
-    return;
-  }
-  stream_ = std::make_unique<DosFileStream>(files_, temporary_, DosFileStream::kCreate);
-  buffered_ = std::make_unique<WriteBehindStream>(*stream_);
-  if (stream_->Status != kStreamOk) done_ = true;  // nothing to remove
+    : replacement_(files, name.view()) {
+  if (!Created()) return;
+  file_ = std::make_unique<DosFileStream>(files, replacement_.handle());
+  buffered_ = std::make_unique<WriteBehindStream>(*file_);
 }
 
-ReplacementFile::~ReplacementFile() {
-  if (!done_) Discard();
-}
-
-void ReplacementFile::Discard() {
-  stream_->Close();
-  files_.Delete(temporary_.view());
-  done_ = true;
-}
-
-bool ReplacementFile::Commit() {
-  if (!Created() || done_) return false;
+int ReplacementFile::Commit() {
+  if (!Created()) return replacement_.error();
   buffered_->Flush();
-  stream_->Sync();
-  bool written = buffered_->Status == kStreamOk && stream_->Status == kStreamOk;
-  if (stream_->Close() != kDosOk) written = false;
-  if (!written || files_.Rename(temporary_.view(), name_.view()) != kDosOk) {
-    Discard();
-    return false;
+  if (buffered_->Status != kStreamOk || file_->Status != kStreamOk) {
+    replacement_.Abandon();
+    int info = file_->ErrorInfo;
+    return info != kDosOk ? info : kDosWriteFault;
   }
-  done_ = true;
-  // The new content is in place; a directory that can't be synced changes
-  // nothing about that.
-  files_.SyncDirectoryOf(name_.view());
-  return true;
+  return replacement_.Commit();
 }
 
 }  // namespace qv::merger

@@ -32,6 +32,13 @@ int FaultyFileSystem::Create(std::string_view name, Handle& handle) {
   return result;
 }
 
+int FaultyFileSystem::CreateTemporary(std::string_view name, Handle& handle) {
+  if (Fails(Kind::kCreate, name)) return kDosAccessDenied;
+  int result = inner_.CreateTemporary(name, handle);
+  if (result == kDosOk) names_[handle] = std::string(name);
+  return result;
+}
+
 int FaultyFileSystem::Close(Handle handle) {
   // The handle is given back in any case; only the result tells of the fault,
   // as when a full disk shows at close.

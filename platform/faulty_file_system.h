@@ -56,6 +56,8 @@ class FaultyFileSystem : public FileSystem {
 
   int Open(std::string_view name, OpenAccess access, Handle& handle) override;
   int Create(std::string_view name, Handle& handle) override;
+  // Counted and failed as a create.
+  int CreateTemporary(std::string_view name, Handle& handle) override;
   int Close(Handle handle) override;
   int Read(Handle handle, void* buffer, size_t count, size_t& done) override;
   // A failed write behaves like a full disk: nothing is written and the

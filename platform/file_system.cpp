@@ -3,7 +3,6 @@
 #include "platform/dos_error.h"
 
 namespace qv {
-
 bool PathExists(FileSystem& files, std::string_view name) {
   uint16_t attributes = 0;
   return files.GetAttributes(name, attributes) == kDosOk;
@@ -23,37 +22,70 @@ int ReadFully(FileSystem& files, FileSystem::Handle handle, void* buffer, size_t
   return kDosOk;
 }
 
-std::string TemporaryNameFor(std::string_view name) { return std::string(name) + ".QVNEW"; }
+std::string TemporaryNameFor(std::string_view name, int attempt) {
+  std::string temporary(name);
+  if (attempt > 0) temporary += "." + std::to_string(attempt);
+  return temporary + ".QVNEW";
+}
 
-int CommitReplacement(FileSystem& files, FileSystem::Handle handle, std::string_view temporary,
-                      std::string_view name) {
-  int result = files.Sync(handle);
-  int closed = files.Close(handle);
-  if (result == kDosOk) result = closed;
-  if (result == kDosOk) result = files.Rename(temporary, name);
+FileReplacement::FileReplacement(FileSystem& files, std::string_view name)
+    : files_(files), name_(name) {
+  uint16_t attributes = 0;
+  if (files_.GetAttributes(name_, attributes) == kDosOk &&
+      (attributes & (kAttrReadOnly | kAttrDirectory)) != 0) {
+    error_ = kDosAccessDenied;
+    return;
+  }
+  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+    temporary_ = TemporaryNameFor(name_, attempt);
+    error_ = files_.CreateTemporary(temporary_, handle_);
+    if (error_ != kDosFileExists) break;
+  }
+  open_ = error_ == kDosOk;
+}
+
+FileReplacement::~FileReplacement() { Abandon(); }
+
+void FileReplacement::Abandon() {
+  if (!open_) return;
+  open_ = false;
+  files_.Close(handle_);
+  files_.Delete(temporary_);
+}
+
+int FileReplacement::Write(const void* data, size_t size) {
+  if (!open_) return Closed();
+  if (size == 0) return kDosOk;  // a write of 0 bytes would cut the file
+  size_t done = 0;
+  int result = files_.Write(handle_, data, size, done);
+  if (result == kDosOk && done != size) result = kDosWriteFault;
   if (result != kDosOk) {
-    files.Delete(temporary);
+    error_ = result;
+    Abandon();
+  }
+  return result;
+}
+
+int FileReplacement::Commit() {
+  if (!open_) return Closed();
+  open_ = false;
+  int result = files_.Sync(handle_);
+  int closed = files_.Close(handle_);
+  if (result == kDosOk) result = closed;
+  if (result == kDosOk) result = files_.Rename(temporary_, name_);
+  if (result != kDosOk) {
+    files_.Delete(temporary_);
+    error_ = result;
     return result;
   }
-  // The rename has happened; a directory that cannot be synced is reported,
-  // but the new content is in place.
-  return files.SyncDirectoryOf(name);
+  return files_.SyncDirectoryOf(name_) == kDosOk ? kDosOk : kReplaceUnconfirmed;
 }
 
 int ReplaceFile(FileSystem& files, std::string_view name, const void* data, size_t size) {
-  std::string temporary = TemporaryNameFor(name);
-  FileSystem::Handle handle = -1;
-  int result = files.Create(temporary, handle);
-  if (result != kDosOk) return result;
-  size_t done = 0;
-  if (size > 0) result = files.Write(handle, data, size, done);
-  if (result == kDosOk && done != size) result = kDosWriteFault;
-  if (result != kDosOk) {
-    files.Close(handle);
-    files.Delete(temporary);
-    return result;
-  }
-  return CommitReplacement(files, handle, temporary, name);
+  FileReplacement replacement(files, name);
+  if (replacement.error() != kDosOk) return replacement.error();
+  int result = replacement.Write(data, size);
+  return result != kDosOk ? result : replacement.Commit();
 }
 
 }  // namespace qv

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_error.h"
+
 namespace qv {
 
 enum class OpenAccess { kReadOnly, kWriteOnly, kReadWrite };
@@ -33,6 +35,9 @@ class FileSystem {
   // Creates a file with normal attributes, or cuts an existing one to length 0;
   // the handle reads and writes. An existing file keeps its spelling.
   virtual int Create(std::string_view name, Handle& handle) = 0;
+  // Creates a new file exclusively, for a replacement (FileReplacement): 80
+  // when anything of that name exists, a link included.
+  virtual int CreateTemporary(std::string_view name, Handle& handle) = 0;
   virtual int Close(Handle handle) = 0;
   // Reads up to `count` bytes: fewer at the end of the file, and a host may
   // also deliver fewer before it (ReadFully asks again). On a failed read
@@ -67,20 +72,75 @@ bool PathExists(FileSystem& files, std::string_view name);
 int ReadFully(FileSystem& files, FileSystem::Handle handle, void* buffer, size_t count,
               size_t& done);
 
-// The temporary name beside `name` that a replacement is written to.
-std::string TemporaryNameFor(std::string_view name);
+// Replacing a file. Every file that a program replaces (QVSPLIT's CONTROL.DAT,
+// INIT.TMP and CONTRLn.DAT, QVFUSE's chart.qv and spread targets, QVENROL's
+// qv-res.cfg, QVCLEAN's INIT.TMP) goes through FileReplacement, under one
+// policy, so that a crash or a full disk leaves either the old or the new
+// content:
+// - A target that is read-only or a directory is refused with 5 (access
+//   denied), as a DOS create refuses it, before anything is written.
+// - The data go to a temporary file beside the target, created exclusively
+//   under a name no other file has (TemporaryNameFor); a name that is taken
+//   is passed over, and only a file the run created itself is ever deleted.
+// - Commit syncs the temporary file, closes it, renames it over the target
+//   and syncs the directory.
+// - Any failure before the rename (creating, writing, syncing, closing,
+//   renaming): the old file stays, the temporary file is removed, and the
+//   result is the DOS error code. The program gives its failure message.
+// - The rename done but the directory not synced: the new content is in
+//   place (kReplaceUnconfirmed). The program goes on as after a success and
+//   adds one warning line saying that the file is written but the disk did
+//   not confirm it.
 
-// Replaces the file `name` by `data` so that a crash or a full disk leaves
-// either the old or the new content: the data go to a temporary file beside it,
-// which is synced, closed and renamed into place, then the directory is synced.
-// On failure the temporary file is removed and the old file stays; the result
-// is the DOS error code (kDosWriteFault for a short write).
+// Not a DOS code: the new content is in place, but the disk did not confirm
+// its directory entry.
+inline constexpr int kReplaceUnconfirmed = -1;
+
+// The names a temporary file beside `name` may take, one per attempt: the
+// first is `name` + ".QVNEW", later ones carry the attempt's number
+// (".1.QVNEW" and so on). When all are taken, the replacement fails with 80.
+inline constexpr int kTemporaryNameAttempts = 100;
+std::string TemporaryNameFor(std::string_view name, int attempt = 0);
+
+// One replacement of the file `name`, written through handle().
+class FileReplacement {
+ public:
+  // Refuses a read-only target or a directory and creates the temporary
+  // file; error() tells whether that worked.
+  FileReplacement(FileSystem& files, std::string_view name);
+  // Abandons the replacement unless it was committed.
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  // 0 while the temporary file is open; otherwise the DOS code of the failure.
+  int error() const { return error_; }
+  FileSystem::Handle handle() const { return handle_; }
+  const std::string& temporaryName() const { return temporary_; }
+
+  // Writes `size` bytes where the last write ended; a short write (a full
+  // disk) is the write fault 29. A failure abandons the replacement.
+  int Write(const void* data, size_t size);
+  // Moves the finished file into place. 0, kReplaceUnconfirmed, or the DOS
+  // code of a failure before the rename (the replacement is abandoned then).
+  int Commit();
+  // Closes and removes the temporary file; the old file stays as it was.
+  void Abandon();
+
+ private:
+  // The result of a write or commit when the temporary file is not open.
+  int Closed() const { return error_ != kDosOk ? error_ : kDosInvalidHandle; }
+
+  FileSystem& files_;
+  std::string name_;
+  std::string temporary_;
+  FileSystem::Handle handle_ = -1;
+  int error_ = 0;
+  bool open_ = false;
+};
+
+// Replaces the file `name` by `data` in one step: a FileReplacement written
+// and committed. 0, kReplaceUnconfirmed, or the DOS code of the failure.
 int ReplaceFile(FileSystem& files, std::string_view name, const void* data, size_t size);
-
-// Moves a finished temporary file into place: sync, close, rename, sync the
-// directory. The handle is closed in any case; on failure the temporary file
-// is removed.
-int CommitReplacement(FileSystem& files, FileSystem::Handle handle, std::string_view temporary,
-                      std::string_view name);
 
 }  // namespace qv

@@ -1,3 +1,4 @@
+#include <map>
 #include <vector>
 
 #include "platform/dos_error.h"
@@ -71,13 +72,53 @@ TEST(ReplaceFile, WritesNewContentUnderTheOldSpellingAndLeavesNoTemporary) {
   EXPECT_EQ(*ReadFile(dir / "init.tmp"), "new!");
 }
 
-TEST(ReplaceFile, KeepsTheOldFileWhenTheReplacementCannotBeMade) {
+TEST(ReplaceFile, PassesOverTakenTemporaryNamesAndTouchesNoOtherFile) {
   TempDir dir;
-  testing::MakeDirectory(dir / "INIT.TMP.QVNEW");  // the temporary name is taken
+  testing::MakeDirectory(dir / "INIT.TMP.QVNEW");
+  WriteFile(dir / "init.tmp.1.qvnew", "a file of the user's");
   WriteFile(dir / "INIT.TMP", "old");
   NativeFileSystem files;
-  EXPECT_EQ(ReplaceFile(files, dir / "INIT.TMP", "new!", 4), kDosAccessDenied);
+  EXPECT_EQ(ReplaceFile(files, dir / "INIT.TMP", "new!", 4), kDosOk);
+  EXPECT_EQ(*ReadFile(dir / "INIT.TMP"), "new!");
+  EXPECT_EQ(*ReadFile(dir / "init.tmp.1.qvnew"), "a file of the user's");
+  EXPECT_EQ(testing::ListDirectory(dir.path()),
+            (std::vector<std::string>{"INIT.TMP", "INIT.TMP.QVNEW", "init.tmp.1.qvnew"}));
+}
+
+TEST(ReplaceFile, KeepsTheOldFileWhenTheReplacementCannotBeMade) {
+  TempDir dir;
+  WriteFile(dir / "INIT.TMP", "old");
+  testing::TakeEveryTemporaryName(dir / "INIT.TMP");
+  NativeFileSystem files;
+  EXPECT_EQ(ReplaceFile(files, dir / "INIT.TMP", "new!", 4), kDosFileExists);
   EXPECT_EQ(*ReadFile(dir / "INIT.TMP"), "old");
+  // A directory in the target's place is refused as a DOS create refuses it.
+  testing::MakeDirectory(dir / "CONTROL.DAT");
+  EXPECT_EQ(ReplaceFile(files, dir / "CONTROL.DAT", "new!", 4), kDosAccessDenied);
+  EXPECT_EQ(testing::ListDirectory(dir / "CONTROL.DAT"), std::vector<std::string>{});
+}
+
+// A read-only target is refused before anything is written; a target whose
+// directory the disk does not confirm is in place all the same.
+TEST(ReplaceFile, RefusesAReadOnlyTargetAndTellsAnUnconfirmedOne) {
+  MemoryFileSystem disk;
+  disk.AddFile("GAME/INIT.TMP", "old");
+  disk.SetReadOnly("GAME/INIT.TMP");
+  EXPECT_EQ(ReplaceFile(disk, "GAME/INIT.TMP", "new!", 4), kDosAccessDenied);
+  EXPECT_EQ(disk.Files(), (std::map<std::string, std::string>{{"GAME/INIT.TMP", "old"}}));
+
+  disk.AddFile("GAME/CONTROL.DAT", "old");
+  using Kind = FaultyFileSystem::Kind;
+  FaultyFileSystem files(disk);
+  ASSERT_EQ(ReplaceFile(files, "GAME/CONTROL.DAT", "new!", 4), kDosOk);
+  std::vector<Kind> kinds;
+  for (const auto& operation : files.Log()) kinds.push_back(operation.kind);
+  EXPECT_EQ(kinds, (std::vector<Kind>{Kind::kCreate, Kind::kWrite, Kind::kSync, Kind::kClose,
+                                      Kind::kRename, Kind::kSyncDirectory}));
+  FaultyFileSystem unconfirmed(disk);
+  unconfirmed.FailAt(6, FaultyFileSystem::Mode::kOnce);
+  EXPECT_EQ(ReplaceFile(unconfirmed, "GAME/CONTROL.DAT", "new", 3), kReplaceUnconfirmed);
+  EXPECT_EQ(disk.Contents("GAME/CONTROL.DAT"), "new");
 }
 
 TEST(Host, JoinsTheParametersWhenNoRawTailIsGiven) {

@@ -54,6 +54,11 @@ void MemoryFileSystem::AddFile(std::string_view name, std::string_view content) 
   nodes_[key] = Node{spelling, false, std::make_shared<std::string>(content)};
 }
 
+void MemoryFileSystem::SetReadOnly(std::string_view name) {
+  auto node = nodes_.find(Key(name));
+  if (node != nodes_.end()) node->second.readOnly = true;
+}
+
 std::optional<std::string> MemoryFileSystem::Contents(std::string_view name) const {
   auto node = nodes_.find(Key(name));
   if (node == nodes_.end() || node->second.directory) return std::nullopt;
@@ -88,14 +93,16 @@ int MemoryFileSystem::Open(std::string_view name, OpenAccess access, Handle& han
   auto node = nodes_.find(key);
   if (node == nodes_.end()) return MissingError(key);
   if (node->second.directory) return kDosAccessDenied;
-  return NewHandle(node->second.data, access != OpenAccess::kReadOnly, handle);
+  bool writable = access != OpenAccess::kReadOnly;
+  if (writable && node->second.readOnly) return kDosAccessDenied;
+  return NewHandle(node->second.data, writable, handle);
 }
 
 int MemoryFileSystem::Create(std::string_view name, Handle& handle) {
   std::string key = Key(name);
   auto node = nodes_.find(key);
   if (node != nodes_.end()) {
-    if (node->second.directory) return kDosAccessDenied;
+    if (node->second.directory || node->second.readOnly) return kDosAccessDenied;
     if (open_.size() >= handleLimit_) return kDosTooManyOpenFiles;
     node->second.data->clear();
     return NewHandle(node->second.data, true, handle);
@@ -108,6 +115,11 @@ int MemoryFileSystem::Create(std::string_view name, Handle& handle) {
   auto data = std::make_shared<std::string>();
   nodes_[key] = Node{spelling, false, data};
   return NewHandle(data, true, handle);
+}
+
+int MemoryFileSystem::CreateTemporary(std::string_view name, Handle& handle) {
+  if (nodes_.count(Key(name)) != 0) return kDosFileExists;
+  return Create(name, handle);
 }
 
 int MemoryFileSystem::Close(Handle handle) {
@@ -174,7 +186,7 @@ int MemoryFileSystem::Delete(std::string_view name) {
   std::string key = Key(name);
   auto node = nodes_.find(key);
   if (node == nodes_.end()) return MissingError(key);
-  if (node->second.directory) return kDosAccessDenied;
+  if (node->second.directory || node->second.readOnly) return kDosAccessDenied;
   nodes_.erase(node);
   return kDosOk;
 }
@@ -185,6 +197,7 @@ int MemoryFileSystem::GetAttributes(std::string_view name, uint16_t& attributes)
   auto node = nodes_.find(key);
   if (node == nodes_.end()) return MissingError(key);
   attributes = node->second.directory ? kAttrDirectory : kAttrArchive;
+  if (node->second.readOnly) attributes |= kAttrReadOnly;
   return kDosOk;
 }
 
@@ -194,6 +207,7 @@ int MemoryFileSystem::Rename(std::string_view from, std::string_view to) {
   auto node = nodes_.find(source);
   if (node == nodes_.end()) return MissingError(source);
   auto existing = nodes_.find(target);
+  // As on POSIX, a rename replaces a read-only file.
   if (existing != nodes_.end() && existing->second.directory) return kDosAccessDenied;
   if (nodes_.count(ParentKey(target)) == 0) return kDosPathNotFound;
   Node moved = node->second;

@@ -22,6 +22,9 @@ class MemoryFileSystem : public FileSystem {
   // Setting up and looking at the disk.
   void AddFile(std::string_view name, std::string_view content);
   void AddDirectory(std::string_view name);
+  // Makes an existing file read-only: it can be read, but not opened for
+  // writing, cut or deleted (5). As on POSIX, a rename may replace it.
+  void SetReadOnly(std::string_view name);
   std::optional<std::string> Contents(std::string_view name) const;
   // Every file, by its spelling, with its content.
   std::map<std::string, std::string> Files() const;
@@ -30,6 +33,7 @@ class MemoryFileSystem : public FileSystem {
 
   int Open(std::string_view name, OpenAccess access, Handle& handle) override;
   int Create(std::string_view name, Handle& handle) override;
+  int CreateTemporary(std::string_view name, Handle& handle) override;
   int Close(Handle handle) override;
   int Read(Handle handle, void* buffer, size_t count, size_t& done) override;
   int Write(Handle handle, const void* buffer, size_t count, size_t& done) override;
@@ -45,6 +49,7 @@ class MemoryFileSystem : public FileSystem {
     std::string spelling;
     bool directory = false;
     std::shared_ptr<std::string> data;
+    bool readOnly = false;
   };
   struct OpenFile {
     std::shared_ptr<std::string> data;

@@ -292,6 +292,14 @@ int PosixFileSystem::Create(std::string_view name, Handle& handle) {
   return result;
 }
 
+int PosixFileSystem::CreateTemporary(std::string_view name, Handle& handle) {
+  std::string path = Resolve(name);
+  int result = OpenHost(path, O_RDWR | O_CREAT | O_EXCL, handle);
+  if (result != kDosOk) return result;
+  names_.Added(path);
+  return kDosOk;
+}
+
 int PosixFileSystem::Close(Handle handle) {
   if (::close(handle) != 0 && errno != EINTR) return DosErrorFromErrno(errno, "");
   return kDosOk;

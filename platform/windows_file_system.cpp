@@ -145,6 +145,14 @@ int WindowsFileSystem::Create(std::string_view name, Handle& handle) {
   return OpenHost(name, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS, handle);
 }
 
+int WindowsFileSystem::CreateTemporary(std::string_view name, Handle& handle) {
+  // Whatever holds the name (a directory too) makes it taken, not refused.
+  if (GetFileAttributesW(WideHostName(name).c_str()) != INVALID_FILE_ATTRIBUTES) {
+    return kDosFileExists;
+  }
+  return OpenHost(name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, handle);
+}
+
 int WindowsFileSystem::Close(Handle handle) {
   void* native = Native(handle);
   if (native == nullptr) return kDosInvalidHandle;

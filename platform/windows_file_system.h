@@ -26,6 +26,7 @@ class WindowsFileSystem : public FileSystem {
 
   int Open(std::string_view name, OpenAccess access, Handle& handle) override;
   int Create(std::string_view name, Handle& handle) override;
+  int CreateTemporary(std::string_view name, Handle& handle) override;
   int Close(Handle handle) override;
   int Read(Handle handle, void* buffer, size_t count, size_t& done) override;
   int Write(Handle handle, const void* buffer, size_t count, size_t& done) override;

@@ -67,15 +67,24 @@ void TestResourceFile(Host& host, const Text& trevicDirectory, const Text& name)
 }
 
 // Writes the whole configuration file beside the old one and renames it into
-// place, so that a failed write leaves the old registrations intact.
-void WriteConfig(Host& host, const Text& path, const std::vector<Text>& lines) {
+// place, so that a failed write leaves the old registrations intact. True
+// when the disk confirmed it; false when it is in place all the same.
+bool WriteConfig(Host& host, const Text& path, const std::vector<Text>& lines) {
   std::string text;
   for (const Text& line : lines) {
     text += line.view();
     text += "\r\n";
   }
-  if (ReplaceFile(host.files, path, text.data(), text.size()) != kDosOk) {
-    Fail("ERROR: Can't create QV-RES.CFG.");
+  int result = ReplaceFile(host.files, path, text.data(), text.size());
+  if (result != kDosOk && result != kReplaceUnconfirmed) Fail("ERROR: Can't create QV-RES.CFG.");
+  return result == kDosOk;
+}
+
+// The line after the message of a registration whose file the disk did not
+// confirm.
+void WarnUnlessConfirmed(Host& host, bool confirmed) {
+  if (!confirmed) {
+    host.console.Write("WARNING: QV-RES.CFG written, but the disk did not confirm it.\r\n");
   }
 }
 
@@ -109,8 +118,9 @@ void Register(Host& host, const Text& trevicDirectory, const Text& line, const T
   FileSystem::Handle handle = -1;
   int opened = host.files.Open(path, OpenAccess::kReadOnly, handle);
   if (opened == kDosFileNotFound || opened == kDosPathNotFound) {
-    WriteConfig(host, path, {Text(kConfigTitle), line});
+    bool confirmed = WriteConfig(host, path, {Text(kConfigTitle), line});
     host.console.Write("Created QV-RES.CFG and added " + key.str() + "\r\n");
+    WarnUnlessConfirmed(host, confirmed);
     return;
   }
   // A file that exists but cannot be read is never replaced: its
@@ -119,12 +129,13 @@ void Register(Host& host, const Text& trevicDirectory, const Text& line, const T
   bool registered = false;
   std::vector<Text> lines = ReadConfig(host, handle, key, registered);
   if (!registered) lines.push_back(line);
-  WriteConfig(host, path, lines);
+  bool confirmed = WriteConfig(host, path, lines);
   if (registered) {
     host.console.Write("File " + key.str() + " was already registered.\r\n");
   } else {
     host.console.Write("File " + key.str() + " has been added to the list.\r\n");
   }
+  WarnUnlessConfirmed(host, confirmed);
 }
 
 void WriteUsage(Host& host) { host.console.Write(kUsage); }

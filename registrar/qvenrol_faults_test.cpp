@@ -1,6 +1,7 @@
 // Every disk-changing operation of a registration fails in turn, once or from
 // then on: qv-res.cfg is its old or its new content, so no registration is
-// ever lost; a configuration that is not new is reported; a one-time fault
+// ever lost; a configuration that is not new is reported, and so is one
+// that the disk did not confirm, with the exit code of a success; a one-time fault
 // leaves no temporary file behind. And every prefix of the files it reads.
 #include <gtest/gtest.h>
 
@@ -31,6 +32,14 @@ int RunIn(testing::InProcessHost& run) {
   return run.Run(RunQvenrol);
 }
 
+const testing::ReplacementReports kReports = {
+    [](const std::string&) {
+      return std::vector<std::string>{"ERROR: Can't create QV-RES.CFG.\n"};
+    },
+    [](const std::string&) {
+      return std::string("WARNING: QV-RES.CFG written, but the disk did not confirm it.\n");
+    }};
+
 TEST(QvenrolFaultSweep, TheConfigurationIsOldOrNew) {
   const std::optional<std::string> configs[] = {
       std::nullopt,
@@ -55,9 +64,26 @@ TEST(QvenrolFaultSweep, TheConfigurationIsOldOrNew) {
         EXPECT_EQ(exitCode, 1);
         EXPECT_NE(run.Output().find("ERROR: "), std::string::npos) << run.Output();
       }
+      testing::ExpectReplacementsReported(files.Log(), run.Output(), kReports);
+      if (run.Output().find(kReports.unconfirmed("")) != std::string::npos) {
+        EXPECT_EQ(exitCode, 0);
+      }
       if (mode == Mode::kOnce) testing::ExpectNoTemporaryFileLeft(disk);
     });
   }
+}
+
+// A read-only qv-res.cfg is read, but refused as a DOS create refuses it, and
+// keeps its registrations.
+TEST(QvenrolReadOnly, AReadOnlyConfigurationIsNotReplaced) {
+  const std::string config = "; Trevic Resource Configuration File\r\nleague.res\r\n";
+  MemoryFileSystem disk;
+  SetUpTrevicDirectory(disk, config);
+  disk.SetReadOnly(kConfig);
+  testing::InProcessHost run({"extra.res"}, "", &disk);
+  EXPECT_EQ(RunIn(run), 1);
+  EXPECT_EQ(run.Output(), "ERROR: Can't create QV-RES.CFG.\n");
+  EXPECT_EQ(disk.Contents(kConfig), config);
 }
 
 // Whole runs on a disk that fills up at every point in turn: qv-res.cfg is

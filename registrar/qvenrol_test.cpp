@@ -185,9 +185,9 @@ TEST_F(QvenrolTest, UnreadableConfigurationIsNeverReplaced) {
 }
 
 TEST_F(QvenrolTest, FailedRewriteKeepsTheOldRegistrations) {
-  // The replacement is written beside the file first; a directory in its
-  // place makes that write fail.
-  testing::MakeDirectory(dir_ / "qv-res.cfg.QVNEW");
+  // The replacement is written beside the file first; with every name it
+  // could take held by a directory, it cannot be made.
+  testing::TakeEveryTemporaryName(dir_ / "qv-res.cfg");
   RunResult run = Run({"extra.res"});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_TRUE(SameBytes("ERROR: Can't create QV-RES.CFG.\n", run.output));

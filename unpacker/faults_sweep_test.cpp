@@ -1,8 +1,9 @@
 // Every disk-changing operation of a run fails in turn, once or from then on:
 // a result file is erased only after every data file made from it was written,
 // synced and its directory synced; the state files are old or new, never
-// partial; a failed sync is never followed by the use of its file; and a
-// one-time fault leaves no temporary file behind.
+// partial; a failed sync is never followed by the use of its file; every
+// failure of a replacement is reported, and no success is reported as one;
+// and a one-time fault leaves no temporary file behind.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -85,6 +86,17 @@ void ExpectNoUseAfterFailedSync(const std::vector<Operation>& log) {
   }
 }
 
+// A state file that cannot be written is warned about; CONTRLn.DAT (option W)
+// is a data file, whose failure is fatal.
+const testing::ReplacementReports kReports = {
+    [](const std::string& target) {
+      return std::vector<std::string>{"WARNING: Can't write " + target + ".",
+                                      "FATAL: Can't write " + target + "."};
+    },
+    [](const std::string& target) {
+      return "WARNING: " + target + " written, but the disk did not confirm it.";
+    }};
+
 void Sweep(const Scenario& scenario) {
   // The run without faults gives the new content of every state file.
   auto setUp = [&](MemoryFileSystem& disk) {
@@ -119,6 +131,7 @@ void Sweep(const Scenario& scenario) {
     }
     ExpectResultFilesErasedOnlyWhenDataIsOnDisk(files.Log());
     ExpectNoUseAfterFailedSync(files.Log());
+    testing::ExpectReplacementsReported(files.Log(), output, kReports);
     // A result file that stays while its run went on to the end shows why.
     for (const auto& [name, bytes] : scenario.files) {
       if (IsResultFile(name) && disk.Contents(name) && output.ends_with("unpacked.\n")) {
@@ -160,6 +173,30 @@ TEST(QvsplitFaultSweep, WinplanControlFilesAndTargets) {
                     {"GAME/INIT.TMP", std::string(22, '\x00')}};
   scenario.stateFiles = {"GAME/CONTRL2.DAT", "GAME/INIT.TMP"};
   Sweep(scenario);
+}
+
+// A read-only state file or CONTRLn.DAT is refused as a DOS create refuses
+// it, with the message of a file that cannot be written, and stays as it was.
+TEST(QvsplitReadOnly, AReadOnlyTargetIsRefused) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string readOnly;
+    std::string message;
+  } cases[] = {
+      {{"game"}, "GAME/CONTROL.DAT", "WARNING: Can't write GAME\\CONTROL.DAT.\n"},
+      {{"game"}, "GAME/INIT.TMP", "WARNING: Can't write GAME\\INIT.TMP.\n"},
+      {{"game", "/w"}, "GAME/CONTRL4.DAT", "FATAL: Can't write GAME\\CONTRL4.DAT.\n"},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem disk;
+    disk.AddFile("GAME/PLAYER4.RST", Result(false, 0));
+    disk.AddFile(c.readOnly, "old");
+    disk.SetReadOnly(c.readOnly);
+    testing::InProcessHost run(c.args, "", &disk);
+    EXPECT_EQ(run.Run(RunQvsplit), 0);
+    EXPECT_NE(run.Output().find(c.message), std::string::npos) << run.Output();
+    EXPECT_EQ(disk.Contents(c.readOnly), "old");
+  }
 }
 
 size_t TotalSize(const std::map<std::string, std::string>& files) {

@@ -95,7 +95,8 @@ TEST(Faults, ADataFileThatCannotBeCreatedKeepsTheResultFile) {
     Game game;
     std::string prefix = inDirectory ? "game/" : "";
     if (inDirectory) MakeDirectory(game.dir / "game");
-    WriteFile(game.dir / (prefix + "PLAYER3.RST"), result_fixture::Build(result_fixture::SampleResult()).bytes);
+    WriteFile(game.dir / (prefix + "PLAYER3.RST"),
+              result_fixture::Build(result_fixture::SampleResult()).bytes);
     MakeDirectory(game.dir / (prefix + "pdata3.dis"));
     RunResult run =
         game.Run(inDirectory ? std::vector<std::string>{"game"} : std::vector<std::string>{});
@@ -162,21 +163,58 @@ TEST(Faults, AShortWriteOrAFailedSyncIsCaughtInProcess) {
 }
 
 TEST(Faults, StateFilesAreReplacedWholeOrNotAtAll) {
-  struct Case {
-    std::vector<std::string> args;
-    std::string blocked;  // its temporary name is taken by a directory
-  };
-  for (const Case& c :
-       {Case{{}, "CONTROL.DAT"}, Case{{}, "INIT.TMP"}, Case{{"/w"}, "CONTRL1.DAT"}}) {
+  for (std::string blocked : {"CONTROL.DAT", "INIT.TMP"}) {
     Game game;
     game.PutResult(1, result_fixture::SampleResult());
-    game.Put(c.blocked, "old");
-    MakeDirectory(game.dir / (c.blocked + ".QVNEW"));
-    RunResult run = game.Run(c.args);
-    EXPECT_NE(run.output.find("WARNING: Can't write " + c.blocked + ".\n"), std::string::npos)
+    game.Put(blocked, "old");
+    TakeEveryTemporaryName(game.dir / blocked);
+    RunResult run = game.Run({});
+    EXPECT_NE(run.output.find("WARNING: Can't write " + blocked + ".\n"), std::string::npos)
         << run.output;
     EXPECT_TRUE(run.output.ends_with("1 RST file unpacked.\n"));
-    EXPECT_EQ(game.Get(c.blocked), "old");
+    EXPECT_EQ(game.Get(blocked), "old");
+  }
+}
+
+// A file that happens to have the name a replacement would first give its
+// temporary file is neither renamed into place nor removed.
+TEST(Faults, AUsersFileAtTheTemporaryNameIsLeftAlone) {
+  Game game;
+  game.PutResult(1, result_fixture::SampleResult());
+  game.Put("INIT.TMP.QVNEW", "the user's");
+  MakeDirectory(game.dir / "CONTROL.DAT.QVNEW");
+  RunResult run = game.Run({});
+  EXPECT_TRUE(run.output.ends_with("\n\n1 RST file unpacked.\n")) << run.output;
+  EXPECT_EQ(game.Get("INIT.TMP.QVNEW"), "the user's");
+  EXPECT_EQ(game.Get("INIT.TMP").size(), 22u);
+  EXPECT_EQ(game.Get("CONTROL.DAT").size(), 6002u);
+}
+
+// With option W, CONTRLn.DAT is a data file like any other: when it cannot
+// be written the run ends with the fatal message, the result file stays, and
+// CONTROL.DAT and INIT.TMP are as they were.
+TEST(Faults, AControlFileOfAPlayerThatCannotBeWrittenKeepsTheResultFile) {
+  for (bool directory : {true, false}) {
+    Game game;
+    game.PutResult(3, result_fixture::SampleResult());
+    game.Put("CONTROL.DAT", "old control");
+    game.Put("INIT.TMP", std::string(22, '\0'));
+    if (directory) {
+      MakeDirectory(game.dir / "CONTRL3.DAT");
+    } else {
+      game.Put("CONTRL3.DAT", "old");
+      TakeEveryTemporaryName(game.dir / "CONTRL3.DAT");
+    }
+    RunResult run = game.Run({"/w"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.output.ends_with("FATAL: Can't write CONTRL3.DAT.\n")) << run.output;
+    EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
+    EXPECT_TRUE(game.Has("PLAYER3.RST"));
+    EXPECT_EQ(game.Get("CONTROL.DAT"), "old control");
+    EXPECT_EQ(game.Get("INIT.TMP"), std::string(22, '\0'));
+    if (!directory) {
+      EXPECT_EQ(game.Get("CONTRL3.DAT"), "old");
+    }
   }
 }
 

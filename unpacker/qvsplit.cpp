@@ -83,7 +83,7 @@ void Close(RunState& run, const InitWords& init) {
   if (run.settings.winplanFiles) {
     run.host.files.Delete(run.PathOf("CONTROL.DAT"));
   } else {
-    WriteControlFile(run, "CONTROL.DAT");
+    WriteControlFile(run);
   }
   WriteInitFile(run, init);
   run.PrintLine(std::to_string(run.unpackedCount) + " RST file" +

@@ -84,8 +84,11 @@ void UnpackResultFile(RunState& run, ResultReader& reader, int player) {
   UnpackMessages(file);
   DeleteStaleFiles(file);
   if (run.settings.winplanFiles) {
-    WriteControlFile(run, file.FileName("CONTRL", ".DAT"));
+    WritePlayerControlFile(run, file.FileName("CONTRL", ".DAT"));
   }
+  // A data file that could not be written ends the unpacking here, so that
+  // the run's fatal message names it.
+  if (run.Faulty()) return;
   if (file.winplan && !run.settings.skipWinplan) {
     UnpackWinplanSection(file);
     if (file.subVersion > 0) UnpackUfoDatabase(file);

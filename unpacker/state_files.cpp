@@ -25,9 +25,19 @@ void ReadStateFile(RunState& run, std::string_view fileName, uint8_t* data, size
   files.Close(handle);
 }
 
-void ReplaceStateFile(RunState& run, std::string_view fileName, const void* data, size_t size) {
+// Replaces a file of the game directory. A state file that cannot be written
+// is warned about and the run goes on; a data file that cannot be written is
+// noted in the run, which then ends with its fatal message and keeps the
+// result file.
+void ReplaceGameFile(RunState& run, std::string_view fileName, const void* data, size_t size,
+                     bool dataFile) {
   std::string path = run.PathOf(fileName);
-  if (ReplaceFile(run.host.files, path, data, size) != kDosOk) {
+  int result = ReplaceFile(run.host.files, path, data, size);
+  if (result == kReplaceUnconfirmed) {
+    run.PrintLine("WARNING: " + path + " written, but the disk did not confirm it.");
+  } else if (result != kDosOk && dataFile) {
+    run.NoteUnwritten(path);
+  } else if (result != kDosOk) {
     run.PrintLine("WARNING: Can't write " + path + ".");
   }
 }
@@ -55,9 +65,14 @@ std::string ControlFileImage(const ControlTable& table) {
   return image;
 }
 
-void WriteControlFile(RunState& run, std::string_view fileName) {
+void WriteControlFile(RunState& run) {
   std::string image = ControlFileImage(run.control);
-  ReplaceStateFile(run, fileName, image.data(), image.size());
+  ReplaceGameFile(run, "CONTROL.DAT", image.data(), image.size(), false);
+}
+
+void WritePlayerControlFile(RunState& run, std::string_view fileName) {
+  std::string image = ControlFileImage(run.control);
+  ReplaceGameFile(run, fileName, image.data(), image.size(), true);
 }
 
 InitWords LoadInitFile(RunState& run) {
@@ -67,7 +82,7 @@ InitWords LoadInitFile(RunState& run) {
 }
 
 void WriteInitFile(RunState& run, const InitWords& words) {
-  ReplaceStateFile(run, "INIT.TMP", words.data(), words.size());
+  ReplaceGameFile(run, "INIT.TMP", words.data(), words.size(), false);
 }
 
 }  // namespace qv::unpacker

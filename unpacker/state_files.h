@@ -1,7 +1,8 @@
 // The files that carry state between runs: the object checksum file
 // CONTROL.DAT (and its per-player form CONTRLn.DAT with option W) and the
 // unpacked-players file INIT.TMP. Both are replaced in one step, so a failed
-// write leaves the old file whole.
+// write leaves the old file whole; a replacement whose directory entry the
+// disk did not confirm gets a warning line.
 #pragma once
 
 #include <array>
@@ -23,9 +24,13 @@ void LoadControlFile(RunState& run);
 // to 2499 is set, otherwise the first 6002.
 std::string ControlFileImage(const ControlTable& table);
 
-// Writes the control table to the file of the game directory, replacing it in
-// one step; a failure is reported with a warning line.
-void WriteControlFile(RunState& run, std::string_view fileName);
+// Writes the control table to CONTROL.DAT, replacing it in one step; a
+// failure is reported with a warning line.
+void WriteControlFile(RunState& run);
+// Writes the control table to a player's CONTRLn.DAT (option W), replacing it
+// in one step. It is a data file: a failure is noted in the run as an
+// unwritten file.
+void WritePlayerControlFile(RunState& run, std::string_view fileName);
 
 // Up to 22 bytes of INIT.TMP; the bytes a missing or short file lacks are 0.
 InitWords LoadInitFile(RunState& run);

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <thread>
 
 namespace qv::testing {
@@ -90,13 +91,15 @@ std::string Printable(const std::string& bytes, size_t from, size_t count) {
   while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
   size_t from = at >= 24 ? at - 24 : 0;
   return ::testing::AssertionFailure()
-         << "first difference at byte " << at << " (expected " << expected.size()
-         << " bytes, got " << actual.size() << ")\n  expected: \"" << Printable(expected, from, 64)
+         << "first difference at byte " << at << " (expected " << expected.size() << " bytes, got "
+         << actual.size() << ")\n  expected: \"" << Printable(expected, from, 64)
          << "\"\n  actual:   \"" << Printable(actual, from, 64) << "\"";
 }
 
 #ifndef _WIN32
-std::string ProgramPath(const std::string& program) { return std::string(QV_BIN_DIR) + "/" + program; }
+std::string ProgramPath(const std::string& program) {
+  return std::string(QV_BIN_DIR) + "/" + program;
+}
 
 namespace {
 
@@ -179,6 +182,106 @@ void ExpectNoTemporaryFileLeft(const MemoryFileSystem& disk) {
     std::string upper = name;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     EXPECT_FALSE(upper.ends_with(ending)) << name << " left behind";
+  }
+}
+
+namespace {
+
+// The target of a temporary file's name ("GAME\\INIT.TMP.1.QVNEW" gives
+// "GAME\\INIT.TMP"), or empty for another name.
+std::string TargetOfTemporary(const std::string& name) {
+  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+    std::string ending = TemporaryNameFor("", attempt);
+    if (name.size() > ending.size() && name.ends_with(ending)) {
+      return name.substr(0, name.size() - ending.size());
+    }
+  }
+  return {};
+}
+
+struct Replacement {
+  std::string target;
+  std::string temporary;
+  bool failed = false;       // an operation before the rename failed
+  bool unconfirmed = false;  // renamed, the directory sync failed
+  bool renamed = false;
+  bool confirmed = false;  // renamed and the directory synced
+  bool metFirstFailure = false;
+  size_t lastWrite = 0, lastSync = 0, lastClose = 0;
+};
+
+}  // namespace
+
+void ExpectReplacementsReported(const std::vector<FaultyFileSystem::Operation>& log,
+                                const std::string& output, const ReplacementReports& reports) {
+  using Kind = FaultyFileSystem::Kind;
+  std::vector<Replacement> replacements;
+  std::map<std::string, size_t> open;  // temporary name -> replacement
+  bool anyFailure = false;
+  Replacement* justRenamed = nullptr;
+  for (size_t i = 0; i < log.size(); ++i) {
+    const auto& op = log[i];
+    bool first = op.failed && !anyFailure;
+    anyFailure = anyFailure || op.failed;
+    if (op.kind == Kind::kSyncDirectory && justRenamed != nullptr) {
+      justRenamed->unconfirmed = op.failed;
+      justRenamed->confirmed = !op.failed;
+      justRenamed->metFirstFailure = justRenamed->metFirstFailure || first;
+      justRenamed = nullptr;
+      continue;
+    }
+    justRenamed = nullptr;
+    std::string target = TargetOfTemporary(op.name);
+    if (target.empty()) continue;
+    if (op.kind == Kind::kCreate) {
+      replacements.push_back({target, op.name});
+      open[op.name] = replacements.size() - 1;
+    }
+    auto found = open.find(op.name);
+    if (found == open.end()) continue;
+    Replacement& r = replacements[found->second];
+    if (op.kind == Kind::kDelete) {  // abandoned
+      open.erase(found);
+      continue;
+    }
+    r.failed = r.failed || op.failed;
+    r.metFirstFailure = r.metFirstFailure || first;
+    if (op.kind == Kind::kCreate || op.kind == Kind::kWrite) r.lastWrite = i;
+    if (op.kind == Kind::kSync && !op.failed) r.lastSync = i;
+    if (op.kind == Kind::kClose && !op.failed) r.lastClose = i;
+    if (op.kind == Kind::kRename && !op.failed) {
+      EXPECT_FALSE(r.failed) << r.temporary << " renamed into place after a failed operation";
+      EXPECT_GT(r.lastSync, r.lastWrite) << r.temporary << " not synced after its last write";
+      EXPECT_GT(r.lastClose, r.lastSync) << r.temporary << " not closed after its sync";
+      r.renamed = true;
+      justRenamed = &r;
+      open.erase(found);
+    }
+  }
+  auto has = [&](const std::string& text) { return output.find(text) != std::string::npos; };
+  for (const Replacement& r : replacements) {
+    bool failureReported = false;
+    for (const std::string& text : reports.failed(r.target)) failureReported |= has(text);
+    bool unconfirmedReported = has(reports.unconfirmed(r.target));
+    if (r.metFirstFailure && r.failed) {
+      EXPECT_TRUE(failureReported)
+          << "failure of the replacement of " << r.target << " not reported:\n"
+          << output;
+    } else if (r.metFirstFailure && r.unconfirmed) {
+      EXPECT_TRUE(unconfirmedReported && !failureReported)
+          << r.target << " in place but not confirmed, reported otherwise:\n"
+          << output;
+    } else if (r.confirmed && !r.failed) {
+      EXPECT_FALSE(failureReported || unconfirmedReported)
+          << r.target << " replaced, but reported as not:\n"
+          << output;
+    }
+  }
+}
+
+void TakeEveryTemporaryName(const std::string& path) {
+  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+    MakeDirectory(TemporaryNameFor(path, attempt));
   }
 }
 

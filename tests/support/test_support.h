@@ -102,6 +102,28 @@ void SweepFaults(const std::function<void(MemoryFileSystem& disk)>& setUp,
                                           FaultyFileSystem::Mode mode)>& attempt);
 // No temporary file of a replacement is left on the disk, whatever its case.
 void ExpectNoTemporaryFileLeft(const MemoryFileSystem& disk);
+// What a program says about a replacement of `target` (the name as the program
+// built it): any one of `failed` when it failed before the rename, and
+// `unconfirmed` when the rename was done but the directory not synced.
+struct ReplacementReports {
+  std::function<std::vector<std::string>(const std::string& target)> failed;
+  std::function<std::string(const std::string& target)> unconfirmed;
+};
+
+// The oracle of the fault sweeps, from the log of a run and its console
+// output. A replacement met by the first injected failure of the run (in a
+// run that fails one operation, by its only one: the creation, a write, the
+// sync or the close of its temporary file, the rename or the directory sync)
+// is reported as failed or as unconfirmed, whatever content the target ends
+// with. A replacement that met no failure and was moved into place is
+// reported neither way. And every temporary file renamed into place was
+// written, synced and closed before, without a failed operation.
+void ExpectReplacementsReported(const std::vector<FaultyFileSystem::Operation>& log,
+                                const std::string& output, const ReplacementReports& reports);
+
+// Puts a directory at every name that a replacement of the file at `path`
+// could give its temporary file, so that the replacement cannot be made.
+void TakeEveryTemporaryName(const std::string& path);
 
 // Byte-string building, from the host layer's little-endian helpers.
 using qv::AppendU16;
