@@ -141,6 +141,7 @@ uint16_t ReadAheadStream::ReadDirect(void* buffer, uint16_t count) {
 
 bool ReadAheadStream::TakeSourceError() {
   if (source_->Status == kStreamOk) return false;
+  if (sourceFailure_ == 0) sourceFailure_ = source_->ErrorInfo;
   Error(source_->Status, source_->ErrorInfo);
   return true;
 }

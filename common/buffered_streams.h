@@ -74,6 +74,10 @@ class ReadAheadStream : public Stream {
   int32_t GetSize() override;
   // The rest of the block the last read used, when the position lies in it.
   std::span<const uint8_t> Held() override;
+  // The DOS code of the first read or seek the source's file refused, kept
+  // through ClearError (a reader that clears errors after reading past the
+  // end still learns that data were lost); 0 when there was none.
+  int16_t SourceFailure() const { return sourceFailure_; }
 
  private:
   struct Block {
@@ -96,6 +100,7 @@ class ReadAheadStream : public Stream {
   const Block* lastUsed_ = nullptr;
   uint64_t uses_ = 0;
   int32_t position_ = 0;
+  int16_t sourceFailure_ = 0;
 };
 
 }  // namespace qv

@@ -91,7 +91,9 @@ TEST(ReadAheadStream, ReadsAFileFieldByFieldInABlockAtATime) {
     ahead.ReadBlock(field, at % 12 == 0 ? 6 : 2);
   }
   EXPECT_EQ(ahead.Status, kStreamOk);
-  EXPECT_EQ(files.reads, 7);  // 100000 bytes in blocks of 16384
+  // 100000 bytes in blocks of 16384, and the read behind the short last block
+  // that finds the end of the file.
+  EXPECT_EQ(files.reads, 8);
 }
 
 TEST(WriteBehindStream, LeavesTheBytesOfDirectWritesInBlocks) {

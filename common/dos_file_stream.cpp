@@ -45,7 +45,7 @@ int DosFileStream::Close() {
 uint16_t DosFileStream::Read(void* buffer, uint16_t count) {
   if (Status != kStreamOk) return 0;
   size_t done = 0;
-  int result = files_.Read(Handle, buffer, count, done);
+  int result = ReadFully(files_, Handle, buffer, count, done);
   if (result != kDosOk) {
     Error(kStreamReadError, static_cast<int16_t>(result));
     return 0;

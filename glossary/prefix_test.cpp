@@ -82,5 +82,40 @@ TEST(QvtopicsFaultSweep, AGlossaryThatIsNotWholeIsReported) {
       });
 }
 
+// Every read fails in turn, part-way or short, once or from then on: the
+// glossary is the one a run without faults writes, to the byte, or the run
+// ends with its own message, and no file it reads is changed.
+TEST(QvtopicsReadFaults, AGlossaryFromPagesThatCouldNotBeReadIsReported) {
+  auto setUp = [](MemoryFileSystem& disk) {
+    disk.AddFile("QV.RES", resource_fixture::HelpFile());
+    disk.AddFile("EXTRA.RES", resource_fixture::ExtraFile());
+    disk.AddFile("qv-res.cfg", "extra.res\r\n");
+  };
+  MemoryFileSystem clean;
+  setUp(clean);
+  testing::InProcessHost faultFree({}, "a\n", &clean);
+  ASSERT_EQ(faultFree.Run(RunQvtopics), 0);
+  MemoryFileSystem initial;
+  setUp(initial);
+  const std::vector<std::string> failures = {
+      "Error in resource file: Could not read page #", "Can't open QV.RES",
+      "WARNING: File extra.res is invalid", "WARNING: Can't read qv-res.cfg"};
+  testing::SweepReadFaults(setUp, [&](MemoryFileSystem& disk, FaultyFileSystem& files) {
+    testing::InProcessHost run({}, "a\n", &files);
+    EXPECT_EQ(run.Run(RunQvtopics), 0);
+    auto now = disk.Files();
+    if (run.Output() == faultFree.Output()) {
+      EXPECT_EQ(now, clean.Files()) << "the run reports success, but its glossary differs";
+      return;
+    }
+    bool reported = false;
+    for (const auto& message : failures)
+      reported |= run.Output().find(message) != std::string::npos;
+    EXPECT_TRUE(reported) << run.Output();
+    now.erase("INDEX.TXT");  // left as far as it got
+    EXPECT_EQ(now, initial.Files());
+  });
+}
+
 }  // namespace
 }  // namespace qv::glossary

@@ -42,6 +42,8 @@ void AddConfiguredFiles(Host& host, std::unique_ptr<ResourceFile>& head) {
     file->AppendNext(std::move(head));
     head = std::move(file);
   }
+  // The files listed after a failed read are not known.
+  if (config.Failure() != kDosOk) host.console.Write("WARNING: Can't read qv-res.cfg\r\n");
   host.files.Close(handle);
 }
 
@@ -51,7 +53,7 @@ std::unique_ptr<ResourceFile> OpenResourceChain(Host& host) {
   auto stream = OpenForReading(host, Text(kMainFile));
   if (stream->Status != kStreamOk) Halt(0, "Can't open QV.RES\r\n");
   std::unique_ptr<ResourceFile> head = InitReadingAhead(host, std::move(stream));
-  // A QV.RES whose directory cannot be held leaves no page to load.
+  // A QV.RES whose directory cannot be held or read leaves no page to load.
   if (head == nullptr) Halt(0, "Can't open QV.RES\r\n");
   AddConfiguredFiles(host, head);
   return head;
@@ -68,6 +70,11 @@ std::unique_ptr<HeapBlock> LoadPage(Host& host, ResourceFile& chain, int16_t id)
   auto page = std::make_unique<HeapBlock>(host.heap, size);
   if (!page->Ok()) HaltWithRunTimeError(kRunTimeHeapOverflow);
   chain.ReadBlock(page->data(), static_cast<uint16_t>(size));
+  // Zeros stand in for bytes beyond the end of a file, not for a read the
+  // disk refused.
+  if (chain.ReadFailure() != 0) {
+    Halt(0, "Error in resource file: Could not read page #" + std::to_string(id) + ".\r\n");
+  }
   return page;
 }
 

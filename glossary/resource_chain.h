@@ -16,14 +16,15 @@ inline constexpr uint32_t kLargestPage = 64000;
 
 // Opens QV.RES in the current directory, then each file that qv-res.cfg
 // names, and returns the chain head. Warns of additional files that cannot be
-// opened or held and skips them; ends the run (exit code 0) when QV.RES
-// cannot be opened or held.
+// opened, read or held and skips them, and of a qv-res.cfg whose reading
+// failed; ends the run (exit code 0) when QV.RES cannot be opened, read or
+// held.
 std::unique_ptr<ResourceFile> OpenResourceChain(Host& host);
 
 // Loads page `id` through the chain. Ends the run (exit code 0) when no file
-// holds it or it is larger than 64000 bytes or the free memory. Bytes that
-// cannot be read are zeros; memory that runs out on the way is the run-time
-// error 203.
+// holds it, the disk refuses a read of it, or it is larger than 64000 bytes
+// or the free memory. Bytes beyond the end of its file are zeros; memory that
+// runs out on the way is the run-time error 203.
 std::unique_ptr<HeapBlock> LoadPage(Host& host, ResourceFile& chain, int16_t id);
 
 }  // namespace qv::glossary

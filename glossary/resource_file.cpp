@@ -39,9 +39,15 @@ std::unique_ptr<ResourceFile> ResourceFile::Init(Heap& heap, std::unique_ptr<Str
     file->stream->Seek(GetS32(header + kResourceDirectoryOffset));
     file->stream->ReadBlock(file->directory, static_cast<uint16_t>(bytes));
   }
-  file->IndexDirectory();
   file->current = file->stream.get();
+  if (file->ReadFailure() != 0) return nullptr;
+  file->IndexDirectory();
   return file;
+}
+
+int16_t ResourceFile::ReadFailure() const {
+  if (current != stream.get()) return next->ReadFailure();
+  return stream->Status != kStreamOk ? stream->ErrorInfo : 0;
 }
 
 void ResourceFile::IndexDirectory() {

@@ -44,9 +44,10 @@ bool IsValidResourceFile(const uint8_t* header, uint16_t headerRead, int64_t fil
 class ResourceFile : public Stream {
  public:
   // Takes the stream, freshly opened at position 0, and reads its directory.
-  // A header that cannot be read gives an empty directory. Null (the stream
-  // destroyed) when the directory does not fit in memory or has more than
-  // kMaxResourceEntries entries.
+  // A file too short for its header gives an empty directory. Null (the
+  // stream destroyed) when the directory does not fit in memory, has more
+  // than kMaxResourceEntries entries, or the disk refused a read of the
+  // header or the directory.
   static std::unique_ptr<ResourceFile> Init(Heap& heap, std::unique_ptr<Stream> stream);
   ~ResourceFile() override;  // destroys the rest of the chain, then the stream
 
@@ -69,6 +70,10 @@ class ResourceFile : public Stream {
   ResourceEntry Entry(uint16_t index) const;
   // The size of the selected resource as the directory gives it.
   uint32_t SelectedSize() const { return size; }
+  // The DOS code of a read the disk refused in the file that holds the
+  // selected resource (its stream then reads nothing more); 0 when there was
+  // none, also after a read that only reached past the end of the file.
+  int16_t ReadFailure() const;
 
  private:
   ResourceFile(Heap& heap, std::unique_ptr<Stream> stream);

@@ -67,6 +67,8 @@ const ObjectLayout kPlanetLayout{kPlanetFields, std::size(kPlanetFields), 85, 4,
 const ObjectLayout kShipLayout{kShipFields, std::size(kShipFields), 107, 2,
                                static_cast<size_t>(kRecordKinds[kShipRecord].idOffset)};
 
+std::string CantRead(const Text& name) { return "Can't read `" + name.str() + "'."; }
+
 OpenedChart OpenChartFile(RunState& state, const Text& name) {
   auto file = std::make_unique<DosFileStream>(state.host.files, name, DosFileStream::kOpenRead);
   if (file->Status != kStreamOk) {

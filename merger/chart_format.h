@@ -9,6 +9,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <string>
 
 #include "common/stream.h"
 #include "common/text.h"
@@ -143,6 +144,9 @@ struct OpenedChart {
 // Opens a starcharts file for reading and tests its magic; the stream is left
 // at the start. Every failure is a fatal error.
 OpenedChart OpenChartFile(RunState& state, const Text& name);
+
+// The fatal error message of a starcharts file whose reading failed.
+std::string CantRead(const Text& name);
 
 // Reads the 16-byte header from position 0; a wrong magic is fatal.
 ChartHeader ReadHeader(RunState& state, Stream& stream);

@@ -6,7 +6,7 @@
 
 namespace qv::merger {
 
-OpenedChart OpenChart(RunState& state, const Text& name, bool xmsAllowed) {
+InputFile OpenChart(RunState& state, const Text& name, bool xmsAllowed) {
   Host& host = state.host;
   OpenedChart file = OpenChartFile(state, name);
   if (xmsAllowed) {
@@ -14,7 +14,7 @@ OpenedChart OpenChart(RunState& state, const Text& name, bool xmsAllowed) {
     if (memory != nullptr) {
       memory->CopyFrom(*file.stream, file.size, host.heap);
       // A read error while loading would leave zeros in place of the data.
-      if (file.stream->Status != kStreamOk) state.FatalError("Can't open `" + name.str() + "'.");
+      if (file.stream->Status != kStreamOk) state.FatalError(CantRead(name));
       const uint8_t zeros[8] = {};
       memory->WriteBlock(zeros, sizeof zeros);  // may pass the capacity
       memory->ClearError();

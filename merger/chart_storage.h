@@ -12,7 +12,8 @@ namespace qv::merger {
 
 // Opens the starcharts file (see OpenChartFile), loads it into extended memory
 // when `xmsAllowed` and a block can be had, and writes the "loaded" or the
-// "opened" line. A read error while loading is a fatal error.
-OpenedChart OpenChart(RunState& state, const Text& name, bool xmsAllowed);
+// "opened" line. A read error while loading is a fatal error; the stream
+// tells of a later read the disk refused by its SourceFailure.
+InputFile OpenChart(RunState& state, const Text& name, bool xmsAllowed);
 
 }  // namespace qv::merger

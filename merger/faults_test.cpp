@@ -389,7 +389,7 @@ TEST(QvfuseInputFaults, AFileThatCantBeReadIntoExtendedMemoryIsFatal) {
   EXPECT_TRUE(SameBytes("QVFUSE v0.72 - Trevic starcharts file merger\n\n" +
                             Bullet("Using races 1 2") + Bullet("Using XMS.") + "  - loaded " +
                             prefix + "chart1.qv into XMS\n" +
-                            Fatal("Can't open `" + prefix + "chart2.qv'."),
+                            Fatal("Can't read `" + prefix + "chart2.qv'."),
                         run.output));
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(xms.FreeKb(), XmsDriver::kDefaultCapacityKb);  // both blocks given back

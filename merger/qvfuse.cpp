@@ -29,7 +29,7 @@ void Spread(RunState& state) {
   RunSettings& settings = state.settings;
   if (settings.raceCount == 0) state.FatalError("No race numbers specified on command line.");
   WriteStorageLine(state);
-  OpenedChart source = OpenChart(state, ChartFileName(settings, 0), settings.xmsAllowed);
+  InputFile source = OpenChart(state, ChartFileName(settings, 0), settings.xmsAllowed);
   state.output = std::move(source.stream);
   Stream& from = *state.output;
   for (int i = 0; i < settings.raceCount; ++i) {
@@ -81,10 +81,9 @@ void MergeFiles(RunState& state) {
   state.WriteLine(races);
   WriteStorageLine(state);
   for (int i = 0; i < fileCount; ++i) {
-    OpenedChart opened =
+    state.inputs[static_cast<size_t>(i)] =
         OpenChart(state, ChartFileName(settings, settings.races[static_cast<size_t>(i)]),
                   settings.xmsAllowed);
-    state.inputs[static_cast<size_t>(i)] = {std::move(opened.stream), opened.size};
   }
   Merge merge(state, fileCount);
   Text outputName = ChartFileName(settings, 0);
@@ -97,6 +96,12 @@ void MergeFiles(RunState& state) {
   state.Write(std::string(kBullet) + "Pass 2");
   merge.Pass2(output.stream());
   state.WriteLine();
+  // Data that could not be read are zeros in the merge.
+  for (int i = 0; i < fileCount; ++i) {
+    if (state.inputs[static_cast<size_t>(i)].stream->SourceFailure() != 0) {
+      state.FatalError(CantRead(ChartFileName(settings, settings.races[static_cast<size_t>(i)])));
+    }
+  }
   for (InputFile& input : state.inputs) input.stream.reset();
   // chart.qv is replaced only by a complete merge.
   int committed = output.Commit();

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/buffered_streams.h"
 #include "common/stream.h"
 #include "common/text.h"
 #include "platform/process.h"
@@ -29,7 +30,7 @@ struct RunSettings {
 };
 
 struct InputFile {
-  std::unique_ptr<Stream> stream;
+  std::unique_ptr<ReadAheadStream> stream;
   int32_t size = 0;
 };
 

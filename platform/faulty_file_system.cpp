@@ -54,10 +54,15 @@ int FaultyFileSystem::Read(Handle handle, void* buffer, size_t count, size_t& do
                (reads_ == failReadAt_ || (readMode_ == Mode::kFromThenOn && reads_ > failReadAt_));
   if (!fails) return inner_.Read(handle, buffer, count, done);
   ++readFailures_;
-  // A short read still delivers a byte: one that delivers none ends the file.
-  size_t half = readFault_ == ReadFault::kError ? count / 2 : count - count / 2;
-  int result = inner_.Read(handle, buffer, half, done);
+  int result = inner_.Read(handle, buffer, count, done);
   if (result != kDosOk) return result;
+  // Half of what arrived is kept, and the file goes back to its end; a short
+  // read still delivers a byte, as one that delivers none ends the file.
+  size_t kept = readFault_ == ReadFault::kError ? done / 2 : done - done / 2;
+  int64_t position = 0;
+  result = inner_.Seek(handle, -static_cast<int64_t>(done - kept), SeekOrigin::kCurrent, position);
+  if (result != kDosOk) return result;
+  done = kept;
   return readFault_ == ReadFault::kError ? kDosReadFault : kDosOk;
 }
 

@@ -72,8 +72,8 @@ TEST(FaultyFileSystem, AReadFailsPartWayOrComesUpShort) {
   EXPECT_EQ(std::string(buffer, done), "abcd");
   EXPECT_EQ(ReadFully(files, handle, buffer, 8, done), kDosOk);
   EXPECT_EQ(std::string(buffer, done), "efgh");
-  EXPECT_EQ(files.Reads(), 5u);  // the last one finds the end
-  EXPECT_EQ(files.ReadFailures(), 1u + 3u);
+  EXPECT_EQ(files.Reads(), 7u);  // "efgh" in halves: "ef", "g", "h", then the end
+  EXPECT_EQ(files.ReadFailures(), 1u + 5u);
   EXPECT_EQ(files.Operations(), 0u);
   EXPECT_EQ(files.Close(handle), kDosOk);
 }

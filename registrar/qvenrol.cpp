@@ -58,7 +58,7 @@ void TestResourceFile(Host& host, const Text& trevicDirectory, const Text& name)
   uint8_t header[kResourceHeaderSize] = {};
   size_t read = 0;
   int64_t size = -1;
-  bool ok = host.files.Read(handle, header, sizeof header, read) == kDosOk &&
+  bool ok = ReadFully(host.files, handle, header, sizeof header, read) == kDosOk &&
             host.files.Seek(handle, 0, SeekOrigin::kEnd, size) == kDosOk;
   host.files.Close(handle);
   if (!ok || !IsValidResourceFile(header, static_cast<uint16_t>(read), size)) {

@@ -151,5 +151,39 @@ TEST(QvenrolPrefixes, EveryPrefixEndsWithTheProgramsOwnMessage) {
   }
 }
 
+// Every read of a registration fails in turn, part-way or short, once or from
+// then on: the run registers as a run without faults does, or refuses with
+// exit code 1 and qv-res.cfg unchanged. A failed read of qv-res.cfg is
+// "ERROR: I/O error.": its rewrite would lose the lines not read.
+TEST(QvenrolReadFaults, AFailedReadChangesNothing) {
+  const std::string oldConfig =
+      "; Trevic Resource Configuration File\r\nleague.res ; ship pages\r\nmaps.res\r\n" +
+      std::string(600, ';') + "\r\nlast.res\r\n";  // more than one read of the reader
+  auto setUp = [&](MemoryFileSystem& disk) { SetUpTrevicDirectory(disk, oldConfig); };
+  MemoryFileSystem clean;
+  setUp(clean);
+  testing::InProcessHost faultFree({"extra.res"}, "", &clean);
+  ASSERT_EQ(RunIn(faultFree), 0);
+  MemoryFileSystem initial;
+  setUp(initial);
+  bool ioErrorSeen = false;
+  testing::SweepReadFaults(setUp, [&](MemoryFileSystem& disk, FaultyFileSystem& files) {
+    testing::InProcessHost run({"extra.res"}, "", &files);
+    int exitCode = RunIn(run);
+    if (exitCode == 0) {
+      EXPECT_EQ(run.Output(), faultFree.Output());
+      EXPECT_EQ(disk.Files(), clean.Files());
+      return;
+    }
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_TRUE(run.Output() == "ERROR: I/O error.\n" ||
+                run.Output() == "ERROR: The file extra.res is not a valid Trevic resource file.\n")
+        << run.Output();
+    ioErrorSeen |= run.Output() == "ERROR: I/O error.\n";
+    EXPECT_EQ(disk.Files(), initial.Files());
+  });
+  EXPECT_TRUE(ioErrorSeen);
+}
+
 }  // namespace
 }  // namespace qv::registrar

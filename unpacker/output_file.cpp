@@ -89,8 +89,13 @@ size_t OutputFile::ReadAt(int64_t offset, void* data, size_t size) {
   int64_t position = 0;
   size_t done = 0;
   filePosition_ = -1;
-  if (run_.host.files.Seek(handle_, offset, SeekOrigin::kStart, position) != kDosOk) return 0;
-  if (run_.host.files.Read(handle_, data, size, done) != kDosOk) return 0;
+  // What the file holds is not known when its reading fails: nothing more is
+  // written to it.
+  if (run_.host.files.Seek(handle_, offset, SeekOrigin::kStart, position) != kDosOk ||
+      ReadFully(run_.host.files, handle_, data, size, done) != kDosOk) {
+    Fail();
+    return 0;
+  }
   filePosition_ = offset + static_cast<int64_t>(done);
   return done;
 }

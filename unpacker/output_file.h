@@ -40,7 +40,7 @@ class OutputFile {
   bool Write(const void* data, size_t size);
   bool WriteAt(int64_t offset, const void* data, size_t size);
   // Reads up to `size` bytes from `offset` (for a count word kept in the
-  // file); returns how many arrived.
+  // file); returns how many arrived. A failed seek or read fails the file.
   size_t ReadAt(int64_t offset, void* data, size_t size);
   // Writes the bytes held, syncs the data to the disk when the result file is
   // to be erased, then closes. False when the file was not written in full.

@@ -23,7 +23,9 @@ bool ResultReader::LoadWholeFile(int64_t limit) {
   }
   bytes_.Resize(static_cast<size_t>(size));
   size_t done = 0;
-  if (size > 0 && files.Read(handle_, bytes_.data(), bytes_.size(), done) != kDosOk) return false;
+  if (size > 0 && ReadFully(files, handle_, bytes_.data(), bytes_.size(), done) != kDosOk) {
+    return false;
+  }
   bytes_.Resize(done);  // a file cut meanwhile ends where its bytes end
   return true;
 }
@@ -61,7 +63,11 @@ size_t ResultReader::ReadFromMemory(void* buffer, size_t count) {
 
 size_t ResultReader::ReadFromFile(void* buffer, size_t count) {
   size_t done = 0;
-  if (run_.host.files.Read(handle_, buffer, count, done) != kDosOk) return 0;
+  // A read the disk refuses is an error even where a short read is not.
+  if (ReadFully(run_.host.files, handle_, buffer, count, done) != kDosOk) {
+    run_.resultError = true;
+    return 0;
+  }
   return done;
 }
 

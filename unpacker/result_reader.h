@@ -32,7 +32,8 @@ class ResultReader {
   // Reads `count` bytes; when fewer arrive, sets the result-file error and
   // returns false.
   bool ReadExactly(void* buffer, size_t count);
-  // Reads up to `count` bytes and returns how many arrived; never an error.
+  // Reads up to `count` bytes and returns how many arrived; coming up short
+  // is no error, but a read the disk refuses sets the result-file error.
   size_t ReadSome(void* buffer, size_t count);
 
  private:

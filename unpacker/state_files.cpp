@@ -15,14 +15,21 @@ constexpr int kLastObjectEntry = 1500;
 constexpr size_t kShortControlFileSize = kLastObjectEntry * kControlEntrySize + 2;  // 6002
 static_assert(kFullControlFileSize == 9996 && kShortControlFileSize == 6002);
 
-// Reads up to `size` bytes of a file of the game directory into `data`.
+// Reads up to `size` bytes of a file of the game directory into `data`. A
+// file that exists but cannot be read ends the run before anything is
+// unpacked: its rewrite at the end would lose what could not be read.
 void ReadStateFile(RunState& run, std::string_view fileName, uint8_t* data, size_t size) {
   FileSystem& files = run.host.files;
   FileSystem::Handle handle;
-  if (files.Open(run.PathOf(fileName), OpenAccess::kReadOnly, handle) != kDosOk) return;
+  std::string path = run.PathOf(fileName);
+  if (files.Open(path, OpenAccess::kReadOnly, handle) != kDosOk) return;
   size_t done = 0;
-  files.Read(handle, data, size, done);
+  int result = ReadFully(files, handle, data, size, done);
   files.Close(handle);
+  if (result != kDosOk) {
+    run.PrintLine("FATAL: Can't read " + path + ".");
+    Halt(0);
+  }
 }
 
 // Replaces a file of the game directory. A state file that cannot be written

@@ -176,6 +176,80 @@ void SweepFaults(const std::function<void(MemoryFileSystem& disk)>& setUp,
   }
 }
 
+void SweepReadFaults(
+    const std::function<void(MemoryFileSystem& disk)>& setUp,
+    const std::function<void(MemoryFileSystem& disk, FaultyFileSystem& files)>& attempt) {
+  using Mode = FaultyFileSystem::Mode;
+  using Fault = FaultyFileSystem::ReadFault;
+  for (Fault fault : {Fault::kError, Fault::kShort}) {
+    for (Mode mode : {Mode::kOnce, Mode::kFromThenOn}) {
+      for (uint64_t k = 1;; ++k) {
+        MemoryFileSystem disk;
+        setUp(disk);
+        FaultyFileSystem files(disk);
+        files.FailReadAt(k, mode, fault);
+        SCOPED_TRACE("read " + std::to_string(k) +
+                     (fault == Fault::kError ? " fails part-way" : " comes up short") +
+                     (mode == Mode::kOnce ? " once" : " from then on"));
+        attempt(disk, files);
+        if (files.ReadFailures() == 0) break;
+      }
+    }
+  }
+}
+
+void ExpectNothingLostByReadFault(const std::string& output, const std::string& faultFreeOutput,
+                                  const std::vector<std::string>& failureMessages,
+                                  const std::map<std::string, std::string>& before,
+                                  const std::map<std::string, std::string>& faultFree,
+                                  const std::map<std::string, std::string>& now) {
+  if (output == faultFreeOutput) {
+    EXPECT_EQ(now, faultFree) << "the run reports success, but its files differ";
+    return;
+  }
+  bool reported = false;
+  for (const auto& message : failureMessages) {
+    reported = reported || output.find(message) != std::string::npos;
+  }
+  EXPECT_TRUE(reported) << "no failure message in:\n" << output;
+  for (const auto& [name, bytes] : now) {
+    auto old = before.find(name);
+    auto made = faultFree.find(name);
+    bool isOld = old != before.end() && old->second == bytes;
+    bool isNew = made != faultFree.end() && made->second == bytes;
+    EXPECT_TRUE(isOld || isNew) << name << " is neither as before nor as a run without faults";
+  }
+  for (const auto& [name, bytes] : before) {
+    EXPECT_TRUE(now.count(name) || !faultFree.count(name)) << name << " is gone";
+  }
+}
+
+void SweepReadFaultsOfRuns(
+    RunFunction program, const std::vector<std::string>& args,
+    const std::map<std::string, std::string>& before,
+    const std::vector<std::string>& failureMessages, const std::vector<int>& exitCodes,
+    const std::function<void(const std::map<std::string, std::string>& faultFree,
+                             const std::map<std::string, std::string>& now)>& check) {
+  auto setUp = [&](MemoryFileSystem& disk) {
+    for (const auto& [name, bytes] : before) disk.AddFile(name, bytes);
+  };
+  MemoryFileSystem clean;
+  setUp(clean);
+  InProcessHost faultFree(args, "", &clean);
+  ASSERT_EQ(faultFree.Run(program), 0) << faultFree.Output();
+  const auto after = clean.Files();
+  SweepReadFaults(setUp, [&](MemoryFileSystem& disk, FaultyFileSystem& files) {
+    InProcessHost run(args, "", &files);
+    int exitCode = run.Run(program);
+    EXPECT_NE(std::find(exitCodes.begin(), exitCodes.end(), exitCode), exitCodes.end())
+        << "exit code " << exitCode << ": " << run.Output();
+    auto now = disk.Files();
+    ExpectNothingLostByReadFault(run.Output(), faultFree.Output(), failureMessages, before, after,
+                                 now);
+    if (check) check(after, now);
+  });
+}
+
 void ExpectNoTemporaryFileLeft(const MemoryFileSystem& disk) {
   const std::string ending = TemporaryNameFor("");
   for (const auto& [name, bytes] : disk.Files()) {

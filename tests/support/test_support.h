@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -100,6 +101,32 @@ class InProcessHost : public HostFiles, public CapturedHost {
 void SweepFaults(const std::function<void(MemoryFileSystem& disk)>& setUp,
                  const std::function<void(MemoryFileSystem& disk, FaultyFileSystem& files,
                                           FaultyFileSystem::Mode mode)>& attempt);
+// Runs a program once for every read in turn, that read made to fail part-way
+// and then to come up short, each alone and then with every read after it,
+// until a run meets no failure. As SweepFaults otherwise; the trace names the
+// read, the fault and the mode.
+void SweepReadFaults(
+    const std::function<void(MemoryFileSystem& disk)>& setUp,
+    const std::function<void(MemoryFileSystem& disk, FaultyFileSystem& files)>& attempt);
+// What a run under read faults may end with: the run without faults, to the
+// byte (console and every file), or one of the program's failure messages with
+// every file as it was before or as that run leaves it, and nothing else.
+void ExpectNothingLostByReadFault(const std::string& output, const std::string& faultFreeOutput,
+                                  const std::vector<std::string>& failureMessages,
+                                  const std::map<std::string, std::string>& before,
+                                  const std::map<std::string, std::string>& faultFree,
+                                  const std::map<std::string, std::string>& now);
+// SweepReadFaults over runs of `program` with `args` on a disk that holds
+// `before`, each judged by ExpectNothingLostByReadFault against a run without
+// faults (which must end with exit code 0) and by `check` (given the files
+// that run leaves and those of the faulty run), when set. Exit codes other
+// than `exitCodes` fail.
+void SweepReadFaultsOfRuns(
+    RunFunction program, const std::vector<std::string>& args,
+    const std::map<std::string, std::string>& before,
+    const std::vector<std::string>& failureMessages, const std::vector<int>& exitCodes,
+    const std::function<void(const std::map<std::string, std::string>& faultFree,
+                             const std::map<std::string, std::string>& now)>& check = {});
 // No temporary file of a replacement is left on the disk, whatever its case.
 void ExpectNoTemporaryFileLeft(const MemoryFileSystem& disk);
 // What a program says about a replacement of `target` (the name as the program

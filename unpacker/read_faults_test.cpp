@@ -1,0 +1,67 @@
+// Every read of a run fails in turn, part-way or short, once or from then on:
+// the run ends as a run without faults does, to the byte, or with its own
+// message, every file as it was or as that run leaves it, and a result file
+// gone only when every data file of its player is complete.
+#include <gtest/gtest.h>
+
+#include "platform/faulty_file_system.h"
+#include "platform/memory_file_system.h"
+#include "tests/support/test_support.h"
+#include "unpacker/fixture/result_file_builder.h"
+#include "unpacker/qvsplit.h"
+
+namespace qv::unpacker {
+namespace {
+
+std::string Result(bool winplan) {
+  auto contents = result_fixture::SampleResult(winplan);
+  if (winplan) {
+    contents.ufos.assign(2, result_fixture::Ufo(4));
+    contents.targetSignature = "1120";
+    contents.additionalTargets.assign(3, result_fixture::Target(7));
+  }
+  return result_fixture::Build(contents).bytes;
+}
+
+// The player number of a file name of the game directory, or 0.
+int PlayerOf(const std::string& name) {
+  size_t at = name.find_first_of("0123456789", name.find_last_of('/') + 1);
+  return at == std::string::npos ? 0 : std::atoi(name.c_str() + at);
+}
+
+void SweepReads(const std::vector<std::string>& args,
+                const std::map<std::string, std::string>& before) {
+  testing::SweepReadFaultsOfRuns(
+      RunQvsplit, args, before,
+      {"FATAL: Error in RST file.", "FATAL: Can't read ", "FATAL: Can't write "}, {0},
+      [&](const auto& after, const auto& now) {
+        for (const auto& [name, bytes] : before) {
+          if (!name.ends_with(".RST") || now.count(name)) continue;
+          for (const auto& [file, expected] : after) {
+            if (PlayerOf(file) != PlayerOf(name)) continue;
+            EXPECT_TRUE(now.count(file) && now.at(file) == expected)
+                << name << " erased, but " << file << " is not as written in full";
+          }
+        }
+      });
+}
+
+TEST(QvsplitReadFaults, ResultFilesTheStateFilesAndTheTargetsKept) {
+  std::string targets(2 + 34, '\x05');
+  targets[0] = 1;
+  targets[1] = 0;
+  SweepReads({"game", "/t"}, {{"GAME/PLAYER1.RST", Result(true)},
+                              {"GAME/PLAYER4.RST", Result(false)},
+                              {"GAME/CONTROL.DAT", std::string(6002, '\x07')},
+                              {"GAME/INIT.TMP", std::string(20, '\x01')},
+                              {"GAME/TARGET1.EXT", targets}});
+}
+
+TEST(QvsplitReadFaults, WinplanControlFiles) {
+  SweepReads({"game", "/w"}, {{"GAME/PLAYER2.RST", Result(true)},
+                              {"GAME/CONTRL2.DAT", "old control"},
+                              {"GAME/INIT.TMP", std::string(22, '\x00')}});
+}
+
+}  // namespace
+}  // namespace qv::unpacker
