@@ -72,11 +72,20 @@ inline constexpr int kRunTimeAbstractCall = 255;
 int RunProgram(Host& host, RunFunction run);
 
 // The executable's main: a host over this process (the host's files, standard
-// input and output, the parameters, the program's real path; on Windows also
-// the raw command tail), then RunProgram. Standard output gets the console's
+// input and output, the parameters, the program's own path, which on POSIX is
+// StartPath and on Windows the module's file; on Windows also the raw command
+// tail), then RunProgram. Standard output gets the console's
 // bytes unchanged (no LF to CR LF on Windows); a Windows console window is
 // written in UTF-16, so it shows the code page 437 characters whatever its
 // code page.
 int HostMain(int argc, char** argv, RunFunction run);
+
+#ifndef _WIN32
+// The path a program was started by, links not resolved: `argv0` when it
+// holds a "/", else the file that the shell found for it along `searchPath`
+// (the PATH variable); either only when it leads to the running program's
+// file. Failing that, the program file's real path.
+std::string StartPath(const char* argv0, const char* searchPath);
+#endif
 
 }  // namespace qv

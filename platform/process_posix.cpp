@@ -1,8 +1,10 @@
-// The POSIX side of the process: the path rule for parameters, the program's
-// own path from /proc, and HostMain over the POSIX file system.
+// The POSIX side of the process: the path rule for parameters, the path the
+// program was started by, and HostMain over the POSIX file system.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <iostream>
 
 #include "platform/posix_file_system.h"
@@ -16,14 +18,47 @@ bool Host::IsPathParameter(std::string_view parameter) const {
 
 namespace {
 
-std::string OwnPath(const char* argv0) {
+constexpr const char* kOwnExecutable = "/proc/self/exe";
+
+std::string RealPath() {
   char buffer[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n > 0) return std::string(buffer, static_cast<size_t>(n));
-  return argv0 != nullptr ? argv0 : "";
+  ssize_t n = readlink(kOwnExecutable, buffer, sizeof buffer - 1);
+  return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+}
+
+// True when `path` leads (through any links) to the running program's file.
+// Without /proc to compare with, an existing regular file is taken.
+bool IsThisProgram(const std::string& path) {
+  struct stat candidate, self;
+  if (stat(path.c_str(), &candidate) != 0 || !S_ISREG(candidate.st_mode)) return false;
+  if (stat(kOwnExecutable, &self) != 0) return true;
+  return candidate.st_dev == self.st_dev && candidate.st_ino == self.st_ino;
 }
 
 }  // namespace
+
+std::string StartPath(const char* argv0, const char* searchPath) {
+  std::string name = argv0 != nullptr ? argv0 : "";
+  if (name.find('/') != std::string::npos) {
+    if (IsThisProgram(name)) return name;
+  } else if (!name.empty() && searchPath != nullptr) {
+    // The shell's own search: each directory of PATH in turn, an empty one
+    // standing for the current directory.
+    std::string_view directories = searchPath;
+    for (;;) {
+      size_t colon = directories.find(':');
+      std::string_view directory = directories.substr(0, colon);
+      std::string candidate =
+          directory.empty() ? name
+                            : std::string(directory) + (directory.back() == '/' ? "" : "/") + name;
+      if (access(candidate.c_str(), X_OK) == 0 && IsThisProgram(candidate)) return candidate;
+      if (colon == std::string_view::npos) break;
+      directories.remove_prefix(colon + 1);
+    }
+  }
+  std::string real = RealPath();
+  return real.empty() ? name : real;
+}
 
 int HostMain(int argc, char** argv, RunFunction run) {
   std::ios::sync_with_stdio(false);
@@ -31,7 +66,8 @@ int HostMain(int argc, char** argv, RunFunction run) {
   Heap heap;
   XmsDriver xms;
   Console console(std::cin, std::cout);
-  Host host{files, heap, xms, console, {}, OwnPath(argc > 0 ? argv[0] : nullptr), {}};
+  std::string startPath = StartPath(argc > 0 ? argv[0] : nullptr, std::getenv("PATH"));
+  Host host{files, heap, xms, console, {}, std::move(startPath), {}};
   for (int i = 1; i < argc; ++i) host.args.emplace_back(argv[i]);
   return RunProgram(host, run);
 }
