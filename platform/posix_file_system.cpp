@@ -294,7 +294,7 @@ int PosixFileSystem::Create(std::string_view name, Handle& handle) {
 
 int PosixFileSystem::CreateTemporary(std::string_view name, Handle& handle) {
   std::string path = Resolve(name);
-  int result = OpenHost(path, O_RDWR | O_CREAT | O_EXCL, handle);
+  int result = OpenHost(path, O_RDWR | O_CREAT | O_EXCL, handle, names_);
   if (result != kDosOk) return result;
   names_.Added(path);
   return kDosOk;
