@@ -22,13 +22,53 @@ constexpr Symbol kSymbols[] = {
     {markup::kPointRight, "|>"},
 };
 
+// What each byte of a page is: a plain character, copied as it is, or one
+// that Handle treats (a markup code, a symbol, the space). Past the width of
+// the line to underline, a space is plain too.
+struct ByteKinds {
+  bool plain[256];
+  bool plainPastUnderline[256];
+  std::string_view symbol[256];
+};
+
+constexpr ByteKinds MakeByteKinds() {
+  using namespace markup;
+  ByteKinds kinds{};
+  for (bool& plain : kinds.plain) plain = true;
+  for (uint8_t code : {kSkip2, kHeading, kDropped03, kDropped05, kSkip6, kLineEnd, kLiteral,
+                       kCarriageReturn, kDropped10, kCrossReference, kTab, kSpace}) {
+    kinds.plain[code] = false;
+  }
+  for (const Symbol& symbol : kSymbols) {
+    kinds.plain[symbol.byte] = false;
+    kinds.symbol[symbol.byte] = symbol.text;
+  }
+  for (int byte = 0; byte < 256; ++byte) kinds.plainPastUnderline[byte] = kinds.plain[byte];
+  kinds.plainPastUnderline[kSpace] = true;
+  return kinds;
+}
+
+constexpr ByteKinds kByteKinds = MakeByteKinds();
+
 class Converter {
  public:
   Converter(const uint8_t* data, uint16_t size) : data_(data), size_(size) {}
 
   std::string Run() {
+    text_.reserve(kPageIntroduction.size() + size_ + size_ / 4 + 2 * kCrLf.size());
     Put(kPageIntroduction);
-    while (at_ < size_) Handle(data_[at_++]);
+    while (at_ < size_) {
+      // A run of plain characters goes in at once. The column only grows
+      // within the run, so a run that starts past the underline stays past it.
+      const bool* plain =
+          column_ >= underlineWidth_ ? kByteKinds.plainPastUnderline : kByteKinds.plain;
+      uint16_t start = at_;
+      while (at_ < size_ && plain[data_[at_]]) ++at_;
+      if (at_ != start) {
+        Put(std::string_view(reinterpret_cast<const char*>(data_ + start), at_ - start));
+      }
+      if (at_ < size_) Handle(data_[at_++]);
+    }
     text_ += kCrLf;
     text_ += kCrLf;
     return std::move(text_);
@@ -104,9 +144,7 @@ class Converter {
 
   // A byte shown as a text of its own, or else as it is.
   void PutSymbol(uint8_t byte) {
-    for (const Symbol& symbol : kSymbols) {
-      if (symbol.byte == byte) return Put(symbol.text);
-    }
+    if (!kByteKinds.symbol[byte].empty()) return Put(kByteKinds.symbol[byte]);
     PutByte(byte);
   }
 

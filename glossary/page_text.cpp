@@ -1,16 +1,21 @@
 #include "glossary/page_text.h"
 
+#include <cstring>
 #include <string>
 
 namespace qv::glossary {
 
 Text PageLines::Next() {
+  const auto* start = reinterpret_cast<const char*>(data_ + position_);
+  size_t rest = size_ - position_;
+  const auto* lineEnd = static_cast<const char*>(std::memchr(start, '\n', rest));
+  std::string_view chars(start, lineEnd != nullptr ? static_cast<size_t>(lineEnd - start) : rest);
+  position_ = static_cast<uint16_t>(position_ + chars.size() + (lineEnd != nullptr));
+  if (chars.find('\r') == std::string_view::npos) return Text(chars);  // cut at its bound
   std::string line;
-  while (position_ < size_ && data_[position_] != '\n') {
-    char c = static_cast<char>(data_[position_++]);
+  for (char c : chars) {
     if (c != '\r' && line.size() < Text::kMaxLength) line += c;
   }
-  if (position_ < size_) ++position_;  // the LF
   return Text(line);
 }
 

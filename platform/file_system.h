@@ -49,6 +49,10 @@ class FileSystem {
   virtual int Seek(Handle handle, int64_t offset, SeekOrigin origin, int64_t& position) = 0;
   // Forces the file's data to the disk.
   virtual int Sync(Handle handle) = 0;
+  // Starts writing the file's data to the disk and returns at once, so that
+  // the Sync of many files, one after another, waits for them together. It
+  // promises nothing: only Sync tells that the data are on the disk.
+  virtual void StartSync(Handle) {}
   virtual int Delete(std::string_view name) = 0;
   virtual int GetAttributes(std::string_view name, uint16_t& attributes) = 0;
   // Renames `from` to `to`, replacing an existing `to` in one step.

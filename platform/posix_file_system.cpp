@@ -353,6 +353,14 @@ int PosixFileSystem::Sync(Handle handle) {
   return kDosOk;
 }
 
+void PosixFileSystem::StartSync(Handle handle) {
+#ifdef SYNC_FILE_RANGE_WRITE
+  sync_file_range(handle, 0, 0, SYNC_FILE_RANGE_WRITE);  // Sync sees any failure
+#else
+  (void)handle;
+#endif
+}
+
 int PosixFileSystem::Delete(std::string_view name) {
   std::string path = Resolve(name);
   // unlink refuses a directory (EISDIR or EPERM): access denied, as in DOS.

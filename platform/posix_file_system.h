@@ -53,6 +53,7 @@ class PosixFileSystem : public FileSystem {
   int Write(Handle handle, const void* buffer, size_t count, size_t& done) override;
   int Seek(Handle handle, int64_t offset, SeekOrigin origin, int64_t& position) override;
   int Sync(Handle handle) override;
+  void StartSync(Handle handle) override;
   int Delete(std::string_view name) override;
   int GetAttributes(std::string_view name, uint16_t& attributes) override;
   int Rename(std::string_view from, std::string_view to) override;
