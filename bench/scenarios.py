@@ -7,7 +7,8 @@ import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.path.join(ROOT, "build-release")
-BIN = os.path.join(BUILD, "bin")
+BIN = os.path.join(BUILD, "bin")  # the programs measured
+SAMPLE = os.path.join(BUILD, "bin", "qvsample")
 
 
 def build():
@@ -21,7 +22,7 @@ def build():
 
 
 def generate(args, directory):
-    subprocess.run([os.path.join(BIN, "qvsample"), directory] + args, check=True,
+    subprocess.run([SAMPLE, directory] + args, check=True,
                    stdout=subprocess.DEVNULL)
 
 

@@ -103,11 +103,17 @@ size_t OutputFile::ReadAt(int64_t offset, void* data, size_t size) {
 bool OutputFile::Close() {
   if (!open_) return false;
   Flush();
-  if (!failed_ && run_.settings.eraseResultFiles && run_.host.files.Sync(handle_) != kDosOk) {
-    Fail();
-  }
-  if (run_.host.files.Close(handle_) != kDosOk) Fail();
   open_ = false;
+  FileSystem& files = run_.host.files;
+  if (!failed_ && run_.settings.eraseResultFiles) {
+    if (report_) {
+      files.StartSync(handle_);
+      run_.unsynced.push_back({handle_, path_});
+      return true;
+    }
+    if (files.Sync(handle_) != kDosOk) Fail();
+  }
+  if (files.Close(handle_) != kDosOk) Fail();
   return !failed_;
 }
 

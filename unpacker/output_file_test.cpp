@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
+#include <vector>
 
+#include "platform/dos_error.h"
 #include "platform/faulty_file_system.h"
 #include "platform/memory_file_system.h"
 #include "unpacker/test_util.h"
@@ -66,10 +69,75 @@ TEST(OutputFile, ADataFileGoesToTheDiskInOneWriteAndAFailedOneIsNoted) {
     files.FailAt(fail ? 2 : 0, FaultyFileSystem::Mode::kOnce);  // the create was the first
     for (int record = 0; record < 500; ++record) out.Write("0123456789", 10);
     EXPECT_EQ(out.Close(), !fail);
+    run.SyncDataFiles();
     // Create, one write, the sync (skipped after a failure) and the close.
     EXPECT_EQ(files.Operations(), fail ? 3u : 4u);
     EXPECT_EQ(run.unwrittenFile, fail ? "SHIP1.DAT" : "");
   }
+}
+
+// The data files of a result file are synced after the last of them is
+// written, one after another, so that the disk takes their data in one go; a
+// failed sync or close is the unwritten file. Without erasing, nothing waits.
+TEST(OutputFile, TheDataFilesOfAResultFileAreSyncedTogetherAfterTheLastWrite) {
+  using Kind = FaultyFileSystem::Kind;
+  struct Case {
+    bool erase;
+    uint64_t failAt;  // 0, or the operation to fail
+    std::string unwritten;
+    std::vector<std::pair<Kind, std::string>> log;
+  };
+  const std::vector<std::pair<Kind, std::string>> batched = {
+      {Kind::kCreate, "SHIP1.DAT"}, {Kind::kWrite, "SHIP1.DAT"}, {Kind::kCreate, "GEN1.DAT"},
+      {Kind::kWrite, "GEN1.DAT"},   {Kind::kSync, "SHIP1.DAT"},  {Kind::kClose, "SHIP1.DAT"},
+      {Kind::kSync, "GEN1.DAT"},    {Kind::kClose, "GEN1.DAT"},
+  };
+  const std::vector<std::pair<Kind, std::string>> direct = {
+      {Kind::kCreate, "SHIP1.DAT"}, {Kind::kWrite, "SHIP1.DAT"}, {Kind::kClose, "SHIP1.DAT"},
+      {Kind::kCreate, "GEN1.DAT"},  {Kind::kWrite, "GEN1.DAT"},  {Kind::kClose, "GEN1.DAT"},
+  };
+  for (const Case& c : std::vector<Case>{{true, 0, "", batched},
+                                         {true, 7, "GEN1.DAT", batched},
+                                         {true, 6, "SHIP1.DAT", batched},
+                                         {false, 0, "", direct}}) {
+    MemoryFileSystem memory;
+    FaultyFileSystem files(memory);
+    testing::InProcessHost host({}, "", &files);
+    RunState run(host.host);
+    run.settings.eraseResultFiles = c.erase;
+    files.FailAt(c.failAt, FaultyFileSystem::Mode::kOnce);
+    for (const char* name : {"SHIP1.DAT", "GEN1.DAT"}) {
+      OutputFile out(run, name);
+      ASSERT_TRUE(out.Create());
+      out.Write("data", 4);
+      EXPECT_TRUE(out.Close());
+    }
+    EXPECT_EQ(run.unsynced.size(), c.erase ? 2u : 0u);
+    run.SyncDataFiles();
+    EXPECT_TRUE(run.unsynced.empty());
+    EXPECT_EQ(run.unwrittenFile, c.unwritten) << c.failAt;
+    std::vector<std::pair<Kind, std::string>> log;
+    for (const auto& op : files.Log()) log.emplace_back(op.kind, op.name);
+    EXPECT_EQ(log, c.log) << c.failAt;
+    EXPECT_EQ(memory.Contents("GEN1.DAT"), "data");
+  }
+}
+
+// A run that stops before its data files are synced closes them all the same.
+TEST(OutputFile, UnsyncedDataFilesAreClosedWhenTheRunEnds) {
+  MemoryFileSystem memory;
+  testing::InProcessHost host({}, "", &memory);
+  {
+    RunState run(host.host);
+    OutputFile out(run, "SHIP1.DAT");
+    ASSERT_TRUE(out.Create());
+    EXPECT_TRUE(out.Close());
+    ASSERT_EQ(run.unsynced.size(), 1u);
+  }
+  FileSystem::Handle handle;
+  memory.SetHandleLimit(1);
+  EXPECT_EQ(memory.Open("SHIP1.DAT", OpenAccess::kReadOnly, handle), kDosOk);
+  memory.Close(handle);
 }
 
 }  // namespace

@@ -34,8 +34,8 @@ class OpenResultFile {
 void EraseResultFile(RunState& run, const std::string& name) {
   std::string path = run.PathOf(name);
   run.Print("Erasing " + name);
-  // The data files were synced as they were closed; their directory entries
-  // go to the disk too before the result file goes, or it stays.
+  // The data files are synced (SyncDataFiles); their directory entries go to
+  // the disk too before the result file goes, or it stays.
   if (run.host.files.SyncDirectoryOf(path) != kDosOk || run.host.files.Delete(path) != kDosOk) {
     run.Print(": Error!");
   }
@@ -58,6 +58,7 @@ void UnpackPlayer(RunState& run, int player, InitWords& init) {
     ResultReader reader(run, handle);
     UnpackResultFile(run, reader, player);
   }
+  run.SyncDataFiles();
   if (!run.unwrittenFile.empty()) {
     run.PrintLine("FATAL: Can't write " + run.unwrittenFile + ".");
     Halt(0);

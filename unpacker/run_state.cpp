@@ -1,6 +1,20 @@
 #include "unpacker/run_state.h"
 
+#include "platform/dos_error.h"
+
 namespace qv::unpacker {
+
+RunState::~RunState() {
+  for (const UnsyncedFile& file : unsynced) host.files.Close(file.handle);
+}
+
+void RunState::SyncDataFiles() {
+  for (const UnsyncedFile& file : unsynced) {
+    if (host.files.Sync(file.handle) != kDosOk) NoteUnwritten(file.path);
+    if (host.files.Close(file.handle) != kDosOk) NoteUnwritten(file.path);
+  }
+  unsynced.clear();
+}
 
 void DeleteFile(RunState& run, std::string_view fileName) {
   run.host.files.Delete(run.PathOf(fileName));

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/file_system.h"
 #include "platform/process.h"
 #include "unpacker/byte_buffer.h"
 
@@ -35,6 +37,10 @@ using ControlTable = std::array<uint32_t, kControlEntries + 1>;
 
 struct RunState {
   explicit RunState(Host& h) : host(h) {}
+  // Closes the data files still unsynced, when a run stops early.
+  ~RunState();
+  RunState(const RunState&) = delete;
+  RunState& operator=(const RunState&) = delete;
 
   Host& host;
   Settings settings;
@@ -51,6 +57,19 @@ struct RunState {
   // run goes on (it could not be created, or memory was short): the result
   // file is kept, as its data are not all on the disk.
   bool dataLeftOut = false;
+  // The data files of the current result file that are written and whose
+  // write-back has started, still open: SyncDataFiles waits for them all at
+  // once, rather than for each in turn as it closes.
+  struct UnsyncedFile {
+    FileSystem::Handle handle;
+    std::string path;
+  };
+  std::vector<UnsyncedFile> unsynced;
+
+  // Syncs and closes the unsynced data files, noting the first that fails
+  // as unwritten. Their result file may go only after this and a sync of
+  // their directory.
+  void SyncDataFiles();
 
   // The name of a file of the game directory.
   std::string PathOf(std::string_view fileName) const {
