@@ -1,9 +1,13 @@
 # Thin driver over CMake. `make test` builds everything and runs every test;
-# `make demo` builds and runs the five programs on a fresh sample game.
+# `make demo` builds and runs the five programs on a fresh sample game;
+# `make package` makes the packages (a .deb and a .tar.gz) in the build tree.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# The build's own makes say nothing of the directories they enter, so that
+# the demo is not buried under those lines.
+MAKEFLAGS += --no-print-directory
 
-.PHONY: all build test demo clean
+.PHONY: all build test demo package clean
 
 all: build
 
@@ -16,6 +20,9 @@ test: build
 
 demo: build
 	tools/demo $(BUILD)
+
+package: build
+	cmake --build $(BUILD) --target package
 
 clean:
 	rm -rf $(BUILD)
