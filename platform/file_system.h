@@ -36,7 +36,9 @@ class FileSystem {
   // the handle reads and writes. An existing file keeps its spelling.
   virtual int Create(std::string_view name, Handle& handle) = 0;
   // Creates a new file exclusively, for a replacement (FileReplacement): 80
-  // when anything of that name exists, a link included.
+  // when anything of that name exists, a link included. Until the file is
+  // renamed or deleted, an interrupt of the program removes it
+  // (interrupts.h).
   virtual int CreateTemporary(std::string_view name, Handle& handle) = 0;
   virtual int Close(Handle handle) = 0;
   // Reads up to `count` bytes: fewer at the end of the file, and a host may
@@ -79,8 +81,8 @@ int ReadFully(FileSystem& files, FileSystem::Handle handle, void* buffer, size_t
 // Replacing a file. Every file that a program replaces (QVSPLIT's CONTROL.DAT,
 // INIT.TMP and CONTRLn.DAT, QVFUSE's chart.qv and spread targets, QVENROL's
 // qv-res.cfg, QVCLEAN's INIT.TMP) goes through FileReplacement, under one
-// policy, so that a crash or a full disk leaves either the old or the new
-// content:
+// policy, so that a crash, a full disk or an interrupt leaves either the old
+// or the new content:
 // - A target that is read-only or a directory is refused with 5 (access
 //   denied), as a DOS create refuses it, before anything is written.
 // - The data go to a temporary file beside the target, created exclusively
@@ -95,6 +97,8 @@ int ReadFully(FileSystem& files, FileSystem::Handle handle, void* buffer, size_t
 //   place (kReplaceUnconfirmed). The program goes on as after a success and
 //   adds one warning line saying that the file is written but the disk did
 //   not confirm it.
+// - An interrupt (SIGINT, SIGTERM, Ctrl-C) removes the temporary file before
+//   the program ends as the interrupt demands (interrupts.h).
 
 // Not a DOS code: the new content is in place, but the disk did not confirm
 // its directory entry.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/dos_error.h"
+#include "platform/interrupts.h"
 
 namespace qv {
 namespace {
@@ -294,7 +295,11 @@ int PosixFileSystem::Create(std::string_view name, Handle& handle) {
 
 int PosixFileSystem::CreateTemporary(std::string_view name, Handle& handle) {
   std::string path = Resolve(name);
-  int result = OpenHost(path, O_RDWR | O_CREAT | O_EXCL, handle, names_);
+  int result = kDosOk;
+  CreateNotedTemporaryFile(path, [&] {
+    result = OpenHost(path, O_RDWR | O_CREAT | O_EXCL, handle, names_);
+    return result == kDosOk;
+  });
   if (result != kDosOk) return result;
   names_.Added(path);
   return kDosOk;
@@ -366,6 +371,7 @@ int PosixFileSystem::Delete(std::string_view name) {
   // unlink refuses a directory (EISDIR or EPERM): access denied, as in DOS.
   if (unlink(path.c_str()) != 0) return DosErrorFromErrno(errno, path, &names_);
   names_.Removed(path);
+  ForgetTemporaryFile(path);
   return kDosOk;
 }
 
@@ -386,6 +392,7 @@ int PosixFileSystem::Rename(std::string_view from, std::string_view to) {
   if (::rename(source.c_str(), target.c_str()) != 0) return DosErrorFromErrno(errno, source);
   names_.Removed(source);
   names_.Added(target);
+  ForgetTemporaryFile(source);
   return kDosOk;
 }
 

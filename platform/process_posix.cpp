@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "platform/interrupts.h"
 #include "platform/posix_file_system.h"
 #include "platform/process.h"
 
@@ -62,6 +63,7 @@ std::string StartPath(const char* argv0, const char* searchPath) {
 
 int HostMain(int argc, char** argv, RunFunction run) {
   std::ios::sync_with_stdio(false);
+  RemoveTemporaryFilesOnInterrupt();
   PosixFileSystem files;
   Heap heap;
   XmsDriver xms;

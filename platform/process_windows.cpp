@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "platform/interrupts.h"
 #include "platform/process.h"
 #include "platform/windows_command_line.h"
 #include "platform/windows_console.h"
@@ -37,6 +38,7 @@ std::string OwnPath() {
 
 int HostMain(int, char**, RunFunction run) {
   std::ios::sync_with_stdio(false);
+  RemoveTemporaryFilesOnInterrupt();
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);

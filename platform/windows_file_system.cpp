@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/dos_error.h"
+#include "platform/interrupts.h"
 
 namespace qv {
 namespace {
@@ -150,7 +151,12 @@ int WindowsFileSystem::CreateTemporary(std::string_view name, Handle& handle) {
   if (GetFileAttributesW(WideHostName(name).c_str()) != INVALID_FILE_ATTRIBUTES) {
     return kDosFileExists;
   }
-  return OpenHost(name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, handle);
+  int result = kDosOk;
+  CreateNotedTemporaryFile(WideHostName(name), [&] {
+    result = OpenHost(name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, handle);
+    return result == kDosOk;
+  });
+  return result;
 }
 
 int WindowsFileSystem::Close(Handle handle) {
@@ -232,6 +238,7 @@ int WindowsFileSystem::Delete(std::string_view name) {
   if (wide.empty()) return kDosFileNotFound;
   if (Refused(wide, true)) return kDosAccessDenied;
   if (!DeleteFileW(wide.c_str())) return DosErrorFromWindows(GetLastError());
+  ForgetTemporaryFile(wide);
   return kDosOk;
 }
 
@@ -255,6 +262,7 @@ int WindowsFileSystem::Rename(std::string_view from, std::string_view to) {
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return DosErrorFromWindows(GetLastError());
   }
+  ForgetTemporaryFile(source);
   return kDosOk;
 }
 

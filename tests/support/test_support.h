@@ -78,6 +78,15 @@ std::string ProgramPath(const std::string& program);
 RunResult RunExecutable(const std::string& executable, const std::vector<std::string>& args,
                         const std::string& directory, const std::string& input = "");
 
+#ifndef _WIN32
+// Starts a built executable in `directory`, with no input and its output
+// thrown away, and returns its process id; WaitForExit then gives its status
+// as a shell sees it: the exit code, or 128 + the signal that ended it.
+int StartExecutable(const std::string& executable, const std::vector<std::string>& args,
+                    const std::string& directory);
+int WaitForExit(int pid);
+#endif
+
 // The host's file system, which an InProcessHost runs over by default.
 struct HostFiles {
   NativeFileSystem files;

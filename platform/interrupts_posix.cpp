@@ -1,0 +1,84 @@
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+
+#include "platform/interrupts.h"
+
+namespace qv {
+namespace {
+
+// A run has one replacement in progress at a time; a few more slots cost
+// little.
+constexpr size_t kSlots = 8;
+constexpr size_t kPathRoom = 4096;
+
+struct Slot {
+  char path[kPathRoom];
+  volatile sig_atomic_t used;
+};
+
+Slot slots[kSlots];
+
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void OnInterrupt(int signal) {
+  for (Slot& slot : slots) {
+    if (slot.used) unlink(slot.path);
+  }
+  // SA_RESETHAND has put the default action back, and SA_NODEFER lets the
+  // signal through at once: the program ends as the signal demands.
+  raise(signal);
+}
+
+}  // namespace
+
+void RemoveTemporaryFilesOnInterrupt() {
+  for (int signal : kSignals) {
+    struct sigaction old;
+    // A signal ignored by whoever started the program stays ignored.
+    if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = OnInterrupt;
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    // The other interrupts wait while the handler runs; its own signal, raised
+    // again, is let through.
+    sigemptyset(&action.sa_mask);
+    for (int other : kSignals) {
+      if (other != signal) sigaddset(&action.sa_mask, other);
+    }
+    sigaction(signal, &action, nullptr);
+  }
+}
+
+bool CreateNotedTemporaryFile(const HostPathText& path, const std::function<bool()>& create) {
+  sigset_t held, before;
+  sigemptyset(&held);
+  for (int signal : kSignals) sigaddset(&held, signal);
+  sigprocmask(SIG_BLOCK, &held, &before);
+  bool created = create();
+  if (created && path.size() < kPathRoom && path.find('\0') == std::string::npos) {
+    for (Slot& slot : slots) {
+      if (slot.used) continue;
+      std::memcpy(slot.path, path.c_str(), path.size() + 1);
+      slot.used = 1;
+      break;
+    }
+  }
+  // An interrupt that came meanwhile is handled now, with the path noted.
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  return created;
+}
+
+void ForgetTemporaryFile(const HostPathText& path) {
+  for (Slot& slot : slots) {
+    if (slot.used && path == slot.path) {
+      slot.used = 0;
+      std::atomic_signal_fence(std::memory_order_seq_cst);
+    }
+  }
+}
+
+}  // namespace qv
