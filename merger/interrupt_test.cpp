@@ -38,13 +38,15 @@ TEST(QvfuseInterrupt, ASignalDuringALargeMergeLeavesTheOldChartAndNoTemporaryFil
       kill(pid, signal);
       int status = WaitForExit(pid);
       EXPECT_FALSE(HoldsTemporaryFile(dir.path())) << "status " << status;
+      std::string chart = ReadOrEmpty(dir / "chart.qv");
+      // A signal that comes after the rename finds the new chart.qv in place.
+      EXPECT_TRUE(chart == oldChart || chart.starts_with("QVchart\x1A")) << chart.size();
       if (status == 0) {
-        EXPECT_NE(ReadOrEmpty(dir / "chart.qv"), oldChart);
+        EXPECT_NE(chart, oldChart);
         continue;
       }
       EXPECT_EQ(status, 128 + signal);
-      EXPECT_EQ(ReadOrEmpty(dir / "chart.qv"), oldChart);
-      ++interrupted;
+      if (chart == oldChart) ++interrupted;
     }
     EXPECT_EQ(interrupted, 1) << "no run was interrupted during its merge";
     EXPECT_EQ(ListDirectory(dir.path()).size(), 12u);
