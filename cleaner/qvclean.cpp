@@ -40,7 +40,6 @@ class Cleaner {
   void DeletePlayerFiles(int player);
   void CleanPlayer(int player, bool reportMissing);
   int PlayersLeft() const;
-  void WriteLine(const std::string& line) { host_.console.Write(line + "\r\n"); }
 
   Host& host_;
   const CleanSettings& settings_;
@@ -61,7 +60,7 @@ bool Cleaner::Confirmed() {
   // The end of input counts as no answer; the line is ended so that what
   // comes next (the shell's prompt) starts on a line of its own.
   if (!host_.console.ReadLine(answer)) {
-    WriteLine("");
+    host_.console.WriteLine();
     return false;
   }
   if (answer.empty()) return false;
@@ -78,12 +77,12 @@ void Cleaner::DeleteFile(std::string_view name) {
     if (host_.files.GetAttributes(path, attributes) == kDosOk &&
         (attributes & kAttrDirectory) == 0) {
       ++keptFiles_;
-      WriteLine("QVCLEAN: Warning - Could not delete " + std::string(name) + ".");
+      host_.console.WriteLine("QVCLEAN: Warning - Could not delete " + std::string(name) + ".");
     }
     return;
   }
   ++deletedFiles_;
-  if (settings_.verbose) WriteLine(" - " + std::string(name));
+  if (settings_.verbose) host_.console.WriteLine(" - " + std::string(name));
 }
 
 void Cleaner::DeletePlayerFiles(int player) {
@@ -100,10 +99,10 @@ void Cleaner::CleanPlayer(int player, bool reportMissing) {
   DeletePlayerFiles(player);
   std::string number = std::to_string(player);
   if (deletedFiles_ > 0) {
-    WriteLine("Player " + number + " files deleted.");
+    host_.console.WriteLine("Player " + number + " files deleted.");
     ++cleanedPlayers_;
   } else if (reportMissing && keptFiles_ == 0) {
-    WriteLine("Player " + number + " data files not found.");
+    host_.console.WriteLine("Player " + number + " data files not found.");
   }
   // A player of whom files stay keeps the word INIT.TMP has for it.
   if (keptFiles_ > 0) {
@@ -139,7 +138,7 @@ int Cleaner::Run() {
   int left = PlayersLeft();
   DeleteList(kWorkFileList);
   if (left > 0) {
-    WriteLine(std::to_string(left) + " player's files remain.");
+    host_.console.WriteLine(std::to_string(left) + " player's files remain.");
     int written = WriteInitTable(host_.files, PathOf(kInitFileName), table_);
     if (written == kReplaceUnconfirmed) {
       host_.console.Write(kInitUnconfirmed);
@@ -151,17 +150,14 @@ int Cleaner::Run() {
   DeleteList(kRecordFileList);
   if (settings_.longKept) DeleteList(kSettingsFileList);
   if (settings_.playersGiven || cleanedPlayers_ > 0) {
-    WriteLine("No player data files remain.");
+    host_.console.WriteLine("No player data files remain.");
   } else {
-    WriteLine("No player data files found.");
+    host_.console.WriteLine("No player data files found.");
   }
   return 0;
 }
 
-void WriteHelp(Host& host) {
-  host.console.Write(kBanner);
-  host.console.Write(kUsageScreen);
-}
+std::string HelpScreen() { return std::string(kBanner) + std::string(kUsageScreen); }
 
 }  // namespace
 }  // namespace qv::cleaner
@@ -170,7 +166,7 @@ namespace qv {
 
 int RunQvclean(Host& host) {
   using namespace cleaner;
-  AnswerReleaseParameters(host, "qvclean", WriteHelp);
+  AnswerReleaseParameters(host, "qvclean", HelpScreen);
   host.console.Write(kBanner);
   CleanSettings settings = ReadCleanSettings(host);
   return Cleaner(host, settings).Run();

@@ -45,8 +45,8 @@ void GlossaryOutput::ReportFailure() {
   if (!Failed()) return;
   file_.ClearError();
   text_.ClearError();
-  host_.console.Write("WARNING: An I/O error occured while converting. The file\r\n");
-  host_.console.Write("         may be incomplete.\r\n");
+  host_.console.WriteLine("WARNING: An I/O error occured while converting. The file");
+  host_.console.WriteLine("         may be incomplete.");
 }
 
 }  // namespace qv::glossary

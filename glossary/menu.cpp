@@ -74,7 +74,7 @@ MenuEntry ChooseEntry(Host& host, ResourceFile& chain) {
     while (!lines.AtEnd()) {
       prompt = ProcessMenuLine(lines.Next(), entries);
       host.console.Write(prompt);
-      if (!lines.AtEnd()) host.console.Write("\r\n");
+      if (!lines.AtEnd()) host.console.WriteLine();
     }
   }
   if (entries.empty()) Halt(0, "\r\nWARNING: The help menu has no entries; nothing written.\r\n");

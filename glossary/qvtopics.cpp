@@ -23,16 +23,13 @@ constexpr std::string_view kUsage =
     "chosen entry as one text file, under the name the entry gives. Pages of\r\n"
     "the resource files listed in qv-res.cfg take precedence over QV.RES.\r\n";
 
-void WriteHelp(Host& host) {
-  host.console.Write(kBanner);
-  host.console.Write(kUsage);
-}
+std::string HelpScreen() { return std::string(kBanner) + std::string(kUsage); }
 
 }  // namespace
 
 int RunQvtopics(Host& host) {
   using namespace glossary;
-  AnswerReleaseParameters(host, "qvtopics", WriteHelp);
+  AnswerReleaseParameters(host, "qvtopics", HelpScreen);
   host.console.Write(kBanner);
   std::unique_ptr<ResourceFile> chain = OpenResourceChain(host);
   MenuEntry entry = ChooseEntry(host, *chain);

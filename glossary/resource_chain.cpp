@@ -31,12 +31,12 @@ void AddConfiguredFiles(Host& host, std::unique_ptr<ResourceFile>& head) {
     if (name.empty()) continue;
     auto stream = OpenForReading(host, name);
     if (stream->Status != kStreamOk) {
-      host.console.Write("WARNING: Can't load additional resource file " + name.str() + "\r\n");
+      host.console.WriteLine("WARNING: Can't load additional resource file " + name.str());
       continue;
     }
     std::unique_ptr<ResourceFile> file = InitReadingAhead(host, std::move(stream));
     if (file == nullptr) {
-      host.console.Write("WARNING: File " + name.str() + " is invalid\r\n");
+      host.console.WriteLine("WARNING: File " + name.str() + " is invalid");
       continue;
     }
     file->AppendNext(std::move(head));

@@ -20,14 +20,14 @@ InputFile OpenChart(RunState& state, const Text& name, bool xmsAllowed) {
       memory->ClearError();
       memory->Seek(0);
       file.stream.reset();
-      state.WriteLine("  - loaded " + name.str() + " into XMS");
+      state.host.console.WriteLine("  - loaded " + name.str() + " into XMS");
       return {std::make_unique<ReadAheadStream>(std::move(memory),
                                                 ReadAheadStream::PositionInError::kPosition,
                                                 ReadAheadStream::kMemoryBlockSize),
               file.size};
     }
   }
-  state.WriteLine("  - opened " + name.str());
+  state.host.console.WriteLine("  - opened " + name.str());
   return {std::make_unique<ReadAheadStream>(std::move(file.stream)), file.size};
 }
 

@@ -13,12 +13,12 @@
 namespace qv::merger {
 namespace {
 
-constexpr std::string_view kBanner = "QVFUSE v0.72 - Trevic starcharts file merger";
+constexpr std::string_view kBanner = "QVFUSE v0.72 - Trevic starcharts file merger\r\n\r\n";
 
 // Writes the storage line; the driver is looked for only when allowed.
 void WriteStorageLine(RunState& state) {
   bool xms = state.settings.xmsAllowed && XmsDetect(state.host);
-  state.WriteLine(std::string(kBullet) + (xms ? "Using XMS." : "Using DOS files."));
+  state.host.console.WriteLine(std::string(kBullet) + (xms ? "Using XMS." : "Using DOS files."));
 }
 
 void WarnUnconfirmed(RunState& state, const Text& name) {
@@ -40,7 +40,7 @@ void Spread(RunState& state) {
       state.Warning("can't create file " + name.str());
       continue;
     }
-    state.Write(std::string(kBullet) + name.str());
+    state.host.console.Write(std::string(kBullet) + name.str());
     target.stream().CopyFrom(from, source.size, state.host.heap);
     // A failed read or write keeps the old file.
     int committed = from.Status == kStreamOk ? target.Commit() : kDosReadFault;
@@ -48,7 +48,7 @@ void Spread(RunState& state) {
       state.Warning("can't create file " + name.str());
       continue;
     }
-    state.WriteLine(".");
+    state.host.console.WriteLine(".");
     if (committed == kReplaceUnconfirmed) WarnUnconfirmed(state, name);
   }
   state.output.reset();
@@ -78,7 +78,7 @@ void MergeFiles(RunState& state) {
     races += ' ';
     races += std::to_string(settings.races[static_cast<size_t>(i)]);
   }
-  state.WriteLine(races);
+  state.host.console.WriteLine(races);
   WriteStorageLine(state);
   for (int i = 0; i < fileCount; ++i) {
     state.inputs[static_cast<size_t>(i)] =
@@ -89,13 +89,13 @@ void MergeFiles(RunState& state) {
   Text outputName = ChartFileName(settings, 0);
   ReplacementFile output(state.host.files, outputName);
   if (!output.Created()) state.FatalError("Can't create output file.");
-  state.Write(std::string(kBullet) + "Pass 1");
+  state.host.console.Write(std::string(kBullet) + "Pass 1");
   state.ProgressNote("header");
   merge.Pass1(output.stream());
-  state.WriteLine();
-  state.Write(std::string(kBullet) + "Pass 2");
+  state.host.console.WriteLine();
+  state.host.console.Write(std::string(kBullet) + "Pass 2");
   merge.Pass2(output.stream());
-  state.WriteLine();
+  state.host.console.WriteLine();
   // Data that could not be read are zeros in the merge.
   for (int i = 0; i < fileCount; ++i) {
     if (state.inputs[static_cast<size_t>(i)].stream->SourceFailure() != 0) {
@@ -112,16 +112,7 @@ void MergeFiles(RunState& state) {
   }
 }
 
-void WriteBanner(RunState& state) {
-  state.WriteLine(kBanner);
-  state.WriteLine();
-}
-
-void WriteHelp(Host& host) {
-  RunState state(host);
-  WriteBanner(state);
-  WriteUsage(state);
-}
+std::string HelpScreen() { return std::string(kBanner) + UsageScreen(); }
 
 }  // namespace
 }  // namespace qv::merger
@@ -130,9 +121,9 @@ namespace qv {
 
 int RunQvfuse(Host& host) {
   using namespace merger;
-  AnswerReleaseParameters(host, "qvfuse", WriteHelp);
+  AnswerReleaseParameters(host, "qvfuse", HelpScreen);
+  host.console.Write(kBanner);
   RunState state(host);
-  WriteBanner(state);
   if (!host.args.empty()) {
     ReadCommandLine(state);
   } else {
@@ -143,7 +134,7 @@ int RunQvfuse(Host& host) {
   } else {
     MergeFiles(state);
   }
-  state.WriteLine(std::string(kBullet) + "Done.");
+  state.host.console.WriteLine(std::string(kBullet) + "Done.");
   return 0;
 }
 

@@ -1,29 +1,24 @@
 #include "merger/run_state.h"
 
-namespace qv::merger {
+#include <string>
 
-void RunState::WriteLine(std::string_view text) {
-  Write(text);
-  Write("\r\n");
-}
+namespace qv::merger {
 
 void RunState::FatalError(std::string_view message) {
   for (InputFile& input : inputs) input.stream.reset();
-  Write("\rQVFUSE: ");
-  WriteLine(message);
-  Halt(1);
+  Halt(1, "\rQVFUSE: " + std::string(message) + "\r\n");
 }
 
 void RunState::Warning(std::string_view message) {
-  Write("\rQVFUSE: warning: ");
-  WriteLine(message);
+  host.console.Write("\rQVFUSE: warning: ");
+  host.console.WriteLine(message);
 }
 
 void RunState::ProgressNote(std::string_view text) {
   if (!settings.verbose) return;
-  Write(" (");
-  Write(text);
-  Write(")");
+  host.console.Write(" (");
+  host.console.Write(text);
+  host.console.Write(")");
 }
 
 }  // namespace qv::merger

@@ -49,9 +49,6 @@ class RunState {
   void Warning(std::string_view message);
   // Writes " (text)" on the open line, only when verbose.
   void ProgressNote(std::string_view text);
-
-  void Write(std::string_view text) { host.console.Write(text); }
-  void WriteLine(std::string_view text = {});
 };
 
 // Lines of a message with more than one line are joined by this.

@@ -54,7 +54,7 @@ void ReadOptions(RunState& state, const Text& parameter) {
   for (size_t i = 1; i < parameter.length(); ++i) {
     switch (parameter[i]) {
       case '?':
-        WriteUsage(state);
+        Halt(0, UsageScreen());
       case 'S':
         settings.spread = true;
         break;
@@ -73,10 +73,10 @@ void ReadOptions(RunState& state, const Text& parameter) {
 
 // One line of the dialogue; the end of the input ends the run.
 std::string Answer(RunState& state, std::string_view prompt) {
-  state.Write(prompt);
+  state.host.console.Write(prompt);
   std::string line;
   if (!state.host.console.ReadLine(line)) {
-    state.WriteLine();
+    state.host.console.WriteLine();
     state.FatalError("No answer: the input has ended.");
   }
   return line;
@@ -93,13 +93,13 @@ bool ReadRaceList(RunState& state, std::string_view line) {
     if (token.empty()) continue;
     std::optional<int> race = ReadRaceNumber(token);
     if (!race) {
-      state.WriteLine("ERROR: invalid race number `" + std::string(token) +
-                      "' specified, please try again.");
+      state.host.console.WriteLine("ERROR: invalid race number `" + std::string(token) +
+                                   "' specified, please try again.");
       return false;
     }
     if (!AddRace(state.settings, *race)) {
-      state.WriteLine("WARNING: race number `" + std::string(token) +
-                      "' specified twice -- ignored second time");
+      state.host.console.WriteLine("WARNING: race number `" + std::string(token) +
+                                   "' specified twice -- ignored second time");
     }
   }
   return true;
@@ -107,9 +107,13 @@ bool ReadRaceList(RunState& state, std::string_view line) {
 
 }  // namespace
 
-[[noreturn]] void WriteUsage(RunState& state) {
-  for (std::string_view line : kUsage) state.WriteLine(line);
-  Halt(0);
+std::string UsageScreen() {
+  std::string usage;
+  for (std::string_view line : kUsage) {
+    usage += line;
+    usage += "\r\n";
+  }
+  return usage;
 }
 
 Text ChartFileName(const RunSettings& settings, int race) {
@@ -181,22 +185,23 @@ void ReadCommandLine(RunState& state) {
 
 void RunDialogue(RunState& state) {
   RunSettings& settings = state.settings;
-  for (std::string_view line : kDialogueIntro) state.WriteLine(line);
+  for (std::string_view line : kDialogueIntro) state.host.console.WriteLine(line);
   for (;;) {
-    state.WriteLine();
+    state.host.console.WriteLine();
     settings.gameDirectory = Text(Answer(state, "Game directory (default: current directory): "));
     MakePrefix(settings);
     if (ScanForFiles(state)) break;
-    state.WriteLine("ERROR: This directory does not contain starcharts files. Please enter");
-    state.WriteLine("       another one.");
+    state.host.console.WriteLine(
+        "ERROR: This directory does not contain starcharts files. Please enter");
+    state.host.console.WriteLine("       another one.");
   }
-  state.WriteLine();
-  for (std::string_view line : kPrecedenceHelp) state.WriteLine(line);
+  state.host.console.WriteLine();
+  for (std::string_view line : kPrecedenceHelp) state.host.console.WriteLine(line);
   do {
-    state.WriteLine();
+    state.host.console.WriteLine();
     settings.raceCount = 0;
   } while (!ReadRaceList(state, Answer(state, "Races in decreasing order of precedence: ")));
-  state.WriteLine();
+  state.host.console.WriteLine();
 }
 
 }  // namespace qv::merger

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "common/text.h"
@@ -25,8 +26,8 @@ void MakePrefix(RunSettings& settings);
 bool ScanForFiles(RunState& state);
 
 void ReadCommandLine(RunState& state);
-// Writes the usage text (what follows the banner) and ends the run.
-[[noreturn]] void WriteUsage(RunState& state);
+// The usage text (what follows the banner).
+std::string UsageScreen();
 void RunDialogue(RunState& state);
 
 }  // namespace qv::merger

@@ -66,7 +66,7 @@ void Console::Write(std::string_view text) {
 
 void Console::WriteLine(std::string_view text) {
   Write(text);
-  Write("\n");
+  Write("\r\n");
 }
 
 void Console::Flush() {

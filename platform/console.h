@@ -19,7 +19,8 @@ class Console {
   ~Console() { Flush(); }
 
   void Write(std::string_view text);
-  void WriteLine(std::string_view text);
+  // The text and a DOS line end (CR LF), the way every program ends a line.
+  void WriteLine(std::string_view text = {});
   // Flushes pending output and reads one line: the bytes up to LF, without a
   // CR right before it. False at the end of input (no more bytes at all).
   bool ReadLine(std::string& line);

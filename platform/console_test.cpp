@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <sstream>
 
 #include "platform/process.h"
@@ -34,6 +35,17 @@ TEST(Console, CrLfIsALineEndAndABareCrStays) {
   EXPECT_EQ(Shown({"tail\r"}), "tail\r");
 }
 
+TEST(Console, WriteLineEndsTheLineAsDosDoes) {
+  std::istringstream in;
+  std::ostringstream out;
+  {
+    Console console(in, out);
+    console.WriteLine("\rline");
+    console.WriteLine();
+  }
+  EXPECT_EQ(out.str(), "\rline\n\n");
+}
+
 TEST(Console, ReadsLinesAndReportsTheEndOfInput) {
   std::istringstream in("first\r\nsecond\n\nlast");
   std::ostringstream out;
@@ -58,9 +70,10 @@ int OutOfMemory(Host& host) {
   return 0;
 }
 int HaltsWithSeven(Host& host) {
-  host.console.Write("before\r\n");
-  Halt(7);
+  host.console.WriteLine("before");
+  Halt(7, "halted\r\n");
 }
+int RunsOutOfHostMemory(Host&) { throw std::bad_alloc(); }
 
 TEST(RunProgram, EveryEndUnwindsToTheRunFunction) {
   testing::InProcessHost abstract;
@@ -71,7 +84,10 @@ TEST(RunProgram, EveryEndUnwindsToTheRunFunction) {
   EXPECT_EQ(memory.Output(), "Runtime error 203: heap overflow.\n");
   testing::InProcessHost halted;
   EXPECT_EQ(halted.Run(HaltsWithSeven), 7);
-  EXPECT_EQ(halted.Output(), "before\n");
+  EXPECT_EQ(halted.Output(), "before\nhalted\n");
+  testing::InProcessHost host;
+  EXPECT_EQ(host.Run(RunsOutOfHostMemory), 203);
+  EXPECT_EQ(host.Output(), "Runtime error 203: heap overflow.\n");
 }
 
 }  // namespace

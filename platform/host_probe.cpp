@@ -8,11 +8,11 @@
 namespace {
 
 int Probe(qv::Host& host) {
-  host.console.Write("\xFE tail \xAE" + host.CommandTail() + "\xAF\r\n");
-  for (const std::string& parameter : host.args) host.console.Write("[" + parameter + "]\r\n");
+  host.console.WriteLine("\xFE tail \xAE" + host.CommandTail() + "\xAF");
+  for (const std::string& parameter : host.args) host.console.WriteLine("[" + parameter + "]");
   std::string line;
-  while (host.console.ReadLine(line)) host.console.Write("read [" + line + "]\r\n");
-  host.console.Write(host.programPath + "\r\n");
+  while (host.console.ReadLine(line)) host.console.WriteLine("read [" + line + "]");
+  host.console.WriteLine(host.programPath);
   return 3;
 }
 

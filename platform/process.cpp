@@ -16,10 +16,17 @@ std::string Host::CommandTail() const {
 
 void Halt(int code, std::string message) { throw ProgramExit{code, std::move(message)}; }
 
-void HaltWithRunTimeError(int code) {
+namespace {
+
+// The one-line report of a run-time error.
+std::string RunTimeErrorText(int code) {
   std::string what = code == kRunTimeHeapOverflow ? ": heap overflow." : ".";
-  Halt(code, "Runtime error " + std::to_string(code) + what + "\r\n");
+  return "Runtime error " + std::to_string(code) + what + "\r\n";
 }
+
+}  // namespace
+
+void HaltWithRunTimeError(int code) { Halt(code, RunTimeErrorText(code)); }
 
 void HaltWithAbstractCall() { Halt(kRunTimeAbstractCall, "Objects: Call to abstract method.\r\n"); }
 
@@ -32,7 +39,7 @@ int RunProgram(Host& host, RunFunction run) {
     host.console.Write(exit.message);
     code = exit.code;
   } catch (const std::bad_alloc&) {
-    host.console.Write("Runtime error 203: heap overflow.\r\n");
+    host.console.Write(RunTimeErrorText(kRunTimeHeapOverflow));
     code = kRunTimeHeapOverflow;
   }
   host.console.Flush();

@@ -58,7 +58,7 @@ struct ProgramExit {
   std::string message;
 };
 
-[[noreturn]] void Halt(int code, std::string message = {});
+[[noreturn]] void Halt(int code, std::string message);
 
 inline constexpr int kRunTimeHeapOverflow = 203;
 inline constexpr int kRunTimeAbstractCall = 255;

@@ -4,20 +4,21 @@
 // anything else, so that no parameter the DOS programs took changes meaning.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/process.h"
 
 namespace qv {
 
-// Writes a program's usage screen as its own help parameter shows it, banner
+// A program's usage screen as its own help parameter shows it, banner
 // included.
-using UsageWriter = void (*)(Host& host);
+using UsageText = std::string (*)();
 
-// Called first by every program's run. For "--help" alone, `usage` writes the
-// usage screen; for "--version" alone, the line "NAME (QV utilities) VERSION"
-// and the licence line are written. Either ends the run with exit code 0. Any
-// other parameters return at once, untouched.
-void AnswerReleaseParameters(Host& host, std::string_view programName, UsageWriter usage);
+// Called first by every program's run. For "--help" alone, the usage screen
+// is written; for "--version" alone, the line "NAME (QV utilities) VERSION"
+// and the licence line. Either ends the run with exit code 0. Any other
+// parameters return at once, untouched.
+void AnswerReleaseParameters(Host& host, std::string_view programName, UsageText usage);
 
 }  // namespace qv

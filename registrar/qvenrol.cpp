@@ -84,7 +84,7 @@ bool WriteConfig(Host& host, const Text& path, const std::vector<Text>& lines) {
 // confirm.
 void WarnUnlessConfirmed(Host& host, bool confirmed) {
   if (!confirmed) {
-    host.console.Write("WARNING: QV-RES.CFG written, but the disk did not confirm it.\r\n");
+    host.console.WriteLine("WARNING: QV-RES.CFG written, but the disk did not confirm it.");
   }
 }
 
@@ -119,7 +119,7 @@ void Register(Host& host, const Text& trevicDirectory, const Text& line, const T
   int opened = host.files.Open(path, OpenAccess::kReadOnly, handle);
   if (opened == kDosFileNotFound || opened == kDosPathNotFound) {
     bool confirmed = WriteConfig(host, path, {Text(kConfigTitle), line});
-    host.console.Write("Created QV-RES.CFG and added " + key.str() + "\r\n");
+    host.console.WriteLine("Created QV-RES.CFG and added " + key.str());
     WarnUnlessConfirmed(host, confirmed);
     return;
   }
@@ -131,14 +131,14 @@ void Register(Host& host, const Text& trevicDirectory, const Text& line, const T
   if (!registered) lines.push_back(line);
   bool confirmed = WriteConfig(host, path, lines);
   if (registered) {
-    host.console.Write("File " + key.str() + " was already registered.\r\n");
+    host.console.WriteLine("File " + key.str() + " was already registered.");
   } else {
-    host.console.Write("File " + key.str() + " has been added to the list.\r\n");
+    host.console.WriteLine("File " + key.str() + " has been added to the list.");
   }
   WarnUnlessConfirmed(host, confirmed);
 }
 
-void WriteUsage(Host& host) { host.console.Write(kUsage); }
+std::string HelpScreen() { return std::string(kUsage); }
 
 }  // namespace
 }  // namespace qv::registrar
@@ -147,13 +147,13 @@ namespace qv {
 
 int RunQvenrol(Host& host) {
   using namespace registrar;
-  AnswerReleaseParameters(host, "qvenrol", WriteUsage);
+  AnswerReleaseParameters(host, "qvenrol", HelpScreen);
   Text trevicDirectory(host.programPath);
   ReplaceFileName(trevicDirectory, Text());
   Text line(host.CommandTail());
   Trim(line, kTrimBoth);
   if (line.empty()) {
-    WriteUsage(host);
+    host.console.Write(kUsage);
     return kExitUsage;
   }
   Text name = glossary::RegisteredName(line);

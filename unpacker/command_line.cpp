@@ -28,20 +28,17 @@ std::string UpperCase(std::string text) {
   return text;
 }
 
-[[noreturn]] void InvalidParameter(RunState& run) {
-  run.PrintLine("Invalid Parameter. QVSPLIT /? for help.");
-  Halt(0);
-}
+[[noreturn]] void InvalidParameter() { Halt(0, "Invalid Parameter. QVSPLIT /? for help.\r\n"); }
 
 void ReadOptionGroup(RunState& run, const std::string& group) {
   for (char c : group) {
     if (c == '-' || c == '/') continue;
-    if (c == '?') ShowUsage(run);
+    if (c == '?') Halt(0, UsageScreen());
     const Option* found = nullptr;
     for (const Option& option : kOptions) {
       if (option.letter == c) found = &option;
     }
-    if (found == nullptr) InvalidParameter(run);
+    if (found == nullptr) InvalidParameter();
     run.settings.*(found->setting) = found->value;
   }
 }
@@ -59,7 +56,7 @@ int PlayerNumber(const std::string& text) {
 }
 
 void SetDirectory(RunState& run, std::string directory, bool& given) {
-  if (given) InvalidParameter(run);
+  if (given) InvalidParameter();
   given = true;
   char last = directory.back();
   if (last != ':' && last != '\\' && last != '/') directory += '\\';
@@ -68,19 +65,19 @@ void SetDirectory(RunState& run, std::string directory, bool& given) {
 
 }  // namespace
 
-[[noreturn]] void ShowUsage(RunState& run) {
-  run.PrintLine("Usage: QVSPLIT [options...] [player...] [directory]");
-  run.PrintLine("");
-  run.PrintLine("The parameters may appear in any order, but must be separated by spaces.");
-  run.PrintLine("");
-  run.PrintLine("Valid options:");
+std::string UsageScreen() {
+  std::string usage =
+      "Usage: QVSPLIT [options...] [player...] [directory]\r\n"
+      "\r\n"
+      "The parameters may appear in any order, but must be separated by spaces.\r\n"
+      "\r\n"
+      "Valid options:\r\n";
   for (const Option& option : kOptions) {
-    run.PrintLine(std::string(" /") + static_cast<char>(option.letter - 'A' + 'a') + "\t" +
-                  option.help);
+    usage += std::string(" /") + static_cast<char>(option.letter - 'A' + 'a') + "\t" + option.help +
+             "\r\n";
   }
-  run.PrintLine("");
-  run.PrintLine("Report bugs to <qv-utilities@example.org>");
-  Halt(0);
+  usage += "\r\nReport bugs to <qv-utilities@example.org>\r\n";
+  return usage;
 }
 
 void ReadParameters(RunState& run) {

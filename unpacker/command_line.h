@@ -2,6 +2,8 @@
 // in any order. The usage screen and an invalid parameter end the program.
 #pragma once
 
+#include <string>
+
 #include "unpacker/run_state.h"
 
 namespace qv::unpacker {
@@ -9,7 +11,7 @@ namespace qv::unpacker {
 // Takes the parameters into `run.settings`, in command-line order.
 void ReadParameters(RunState& run);
 
-// Writes the usage screen (what follows the banner) and ends the run.
-[[noreturn]] void ShowUsage(RunState& run);
+// The usage screen (what follows the banner), from the option table.
+std::string UsageScreen();
 
 }  // namespace qv::unpacker

@@ -51,8 +51,7 @@ bool CopyTexts(MessageIndex& index, size_t n, int64_t& length) {
     uint16_t size = GetU16(entry + kLengthOffset);
     HeapBlock text(run.host.heap, size);
     if (!text.Ok()) {
-      run.PrintLine("FATAL: Not enough memory to load message data.");
-      Halt(0);
+      Halt(0, "FATAL: Not enough memory to load message data.\r\n");
     }
     // The lowered position, taken back to the pointer it came from.
     int64_t offset = static_cast<int64_t>(static_cast<uint32_t>(GetU32(entry) + 1)) - 1;
@@ -102,7 +101,7 @@ void UnpackMessages(ResultFile& file) {
   uint8_t word[2];
   if (!file.reader.ReadExactly(word, sizeof word)) return;
   uint16_t count = GetU16(word);
-  run.PrintLine(RightAligned4(count) + " message" + (count == 1 ? "" : "s"));
+  run.host.console.WriteLine(RightAligned4(count) + " message" + (count == 1 ? "" : "s"));
 
   OutputFile out(run, file.PathOf("MDATA", ".DAT"));
   out.CreateOrReport();
@@ -110,8 +109,7 @@ void UnpackMessages(ResultFile& file) {
   if (count != 0) {
     HeapBlock part(run.host.heap, std::min<size_t>(count, kIndexPartEntries) * kIndexEntrySize);
     if (!part.Ok()) {
-      run.PrintLine("FATAL: Not enough memory to load message index.");
-      Halt(0);
+      Halt(0, "FATAL: Not enough memory to load message index.\r\n");
     }
     MessageIndex index{file, out, file.sections[kMessagesPointer] + 2, count, part};
     if (!CopyMessages(index)) return;

@@ -16,7 +16,7 @@
 namespace qv::unpacker {
 namespace {
 
-constexpr char kBanner[] = "VGAP Result file unpacker v1.6 (QV utilities)";
+constexpr char kBanner[] = "VGAP Result file unpacker v1.6 (QV utilities)\r\n\r\n";
 
 // Closes the result file however its unpacking ends.
 class OpenResultFile {
@@ -33,13 +33,13 @@ class OpenResultFile {
 
 void EraseResultFile(RunState& run, const std::string& name) {
   std::string path = run.PathOf(name);
-  run.Print("Erasing " + name);
+  run.host.console.Write("Erasing " + name);
   // The data files are synced (SyncDataFiles); their directory entries go to
   // the disk too before the result file goes, or it stays.
   if (run.host.files.SyncDirectoryOf(path) != kDosOk || run.host.files.Delete(path) != kDosOk) {
-    run.Print(": Error!");
+    run.host.console.Write(": Error!");
   }
-  run.PrintLine("");
+  run.host.console.WriteLine();
 }
 
 void UnpackPlayer(RunState& run, int player, InitWords& init) {
@@ -47,12 +47,12 @@ void UnpackPlayer(RunState& run, int player, InitWords& init) {
   FileSystem::Handle handle;
   if (run.host.files.Open(run.PathOf(name), OpenAccess::kReadOnly, handle) != kDosOk) {
     if (run.settings.playersGiven) {
-      run.PrintLine("Can't open " + name + ".");
-      run.PrintLine("");
+      run.host.console.WriteLine("Can't open " + name + ".");
+      run.host.console.WriteLine();
     }
     return;
   }
-  run.PrintLine("Unpacking " + name + ":");
+  run.host.console.WriteLine("Unpacking " + name + ":");
   {
     OpenResultFile closer(run.host.files, handle);
     ResultReader reader(run, handle);
@@ -60,25 +60,24 @@ void UnpackPlayer(RunState& run, int player, InitWords& init) {
   }
   run.SyncDataFiles();
   if (!run.unwrittenFile.empty()) {
-    run.PrintLine("FATAL: Can't write " + run.unwrittenFile + ".");
-    Halt(0);
+    Halt(0, "FATAL: Can't write " + run.unwrittenFile + ".\r\n");
   }
   if (run.resultError) {
-    run.PrintLine("FATAL: Error in RST file.");
-    Halt(0);
+    Halt(0, "FATAL: Error in RST file.\r\n");
   }
   ++run.unpackedCount;
   PutU16(init.data() + 2 * (player - 1), 1);
   // A result file whose data could not all be written stays, whatever the
   // options, so that nothing of it is lost.
   if (run.settings.eraseResultFiles && !run.dataLeftOut) EraseResultFile(run, name);
-  run.PrintLine("");
+  run.host.console.WriteLine();
 }
 
 void Close(RunState& run, const InitWords& init) {
   if (run.unpackedCount == 0) {
-    run.PrintLine("No RST files found - nothing unpacked.");
-    if (run.settings.directory.empty()) run.PrintLine("Type \"unpack -?\" for a help screen.");
+    run.host.console.WriteLine("No RST files found - nothing unpacked.");
+    if (run.settings.directory.empty())
+      run.host.console.WriteLine("Type \"unpack -?\" for a help screen.");
     return;
   }
   if (run.settings.winplanFiles) {
@@ -87,20 +86,11 @@ void Close(RunState& run, const InitWords& init) {
     WriteControlFile(run);
   }
   WriteInitFile(run, init);
-  run.PrintLine(std::to_string(run.unpackedCount) + " RST file" +
-                (run.unpackedCount == 1 ? "" : "s") + " unpacked.");
+  run.host.console.WriteLine(std::to_string(run.unpackedCount) + " RST file" +
+                             (run.unpackedCount == 1 ? "" : "s") + " unpacked.");
 }
 
-void WriteBanner(RunState& run) {
-  run.PrintLine(kBanner);
-  run.PrintLine("");
-}
-
-void WriteHelp(Host& host) {
-  RunState run(host);
-  WriteBanner(run);
-  ShowUsage(run);
-}
+std::string HelpScreen() { return kBanner + UsageScreen(); }
 
 }  // namespace
 }  // namespace qv::unpacker
@@ -109,9 +99,9 @@ namespace qv {
 
 int RunQvsplit(Host& host) {
   using namespace unpacker;
-  AnswerReleaseParameters(host, "qvsplit", WriteHelp);
+  AnswerReleaseParameters(host, "qvsplit", HelpScreen);
+  host.console.Write(kBanner);
   RunState run(host);
-  WriteBanner(run);
   ReadParameters(run);
   run.control.fill(0);
   if (!run.settings.winplanFiles) LoadControlFile(run);

@@ -79,12 +79,6 @@ struct RunState {
   void NoteUnwritten(const std::string& path) {
     if (unwrittenFile.empty()) unwrittenFile = path;
   }
-
-  void Print(std::string_view text) { host.console.Write(text); }
-  void PrintLine(std::string_view text) {
-    host.console.Write(text);
-    host.console.Write("\r\n");
-  }
 };
 
 // `value` right-aligned in four characters (wider values take their width).

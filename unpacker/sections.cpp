@@ -64,10 +64,10 @@ void WriteDataFile(ResultFile& file, std::string_view extension, const Section& 
   out.Close();
 }
 
-void PrintTooLarge(RunState& run) {
-  run.PrintLine("FATAL: Empire too large. This QVSPLIT doesn't support RST chunks larger");
-  run.PrintLine("       than 64 kB. Run QVCLEAN as soon as possible to avoid errors.");
-  Halt(0);
+[[noreturn]] void HaltTooLarge() {
+  Halt(0,
+       "FATAL: Empire too large. This QVSPLIT doesn't support RST chunks larger\r\n"
+       "       than 64 kB. Run QVCLEAN as soon as possible to avoid errors.\r\n");
 }
 
 // Compares the records with the GEN block's checksum; false when the section
@@ -80,12 +80,12 @@ bool ChecksumAccepted(ResultFile& file, const Section& section, const uint8_t* r
   RunState& run = file.run;
   if (run.settings.ignoreChecksums) {
     auto offBy = static_cast<int32_t>(expected - computed);
-    run.PrintLine("WARNING: Ignoring checksum error in " + std::string(section.item) +
-                  "s (off by " + std::to_string(offBy) + ").");
+    run.host.console.WriteLine("WARNING: Ignoring checksum error in " + std::string(section.item) +
+                               "s (off by " + std::to_string(offBy) + ").");
     return true;
   }
   if (run.settings.extendedStatus) {
-    run.PrintLine("ERROR: Checksum error in " + std::string(section.item) + "s.");
+    run.host.console.WriteLine("ERROR: Checksum error in " + std::string(section.item) + "s.");
   }
   run.resultError = true;
   return false;
@@ -136,19 +136,19 @@ void UnpackSection(ResultFile& file, const Section& section) {
     }
     count = GetU16(word);
     if (section.countAlways || run.settings.extendedStatus) {
-      run.PrintLine(RightAligned4(count) + " " + section.item + (count == 1 ? "" : "s"));
+      run.host.console.WriteLine(RightAligned4(count) + " " + section.item +
+                                 (count == 1 ? "" : "s"));
     }
     size = count * section.recordSize;
   } else {
     int64_t room = file.sections[kGenPointer] - file.sections[kShipPositionsPointer];
     size = room >= kLongShipPositions ? kLongShipPositions : kShortShipPositions;
   }
-  if (size > kLargestSection) PrintTooLarge(run);
+  if (size > kLargestSection) HaltTooLarge();
   HeapBlock buffer(run.host.heap, size);
   if (!buffer.Ok()) {
-    run.PrintLine(
-        "FATAL: Out of memory. You should run QVCLEAN as soon as possible to avoid errors.");
-    Halt(0);
+    Halt(0,
+         "FATAL: Out of memory. You should run QVCLEAN as soon as possible to avoid errors.\r\n");
   }
   if (!file.reader.ReadExactly(buffer.data(), size)) return;
   if (section.checksummed) {

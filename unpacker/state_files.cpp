@@ -27,8 +27,7 @@ void ReadStateFile(RunState& run, std::string_view fileName, uint8_t* data, size
   int result = ReadFully(files, handle, data, size, done);
   files.Close(handle);
   if (result != kDosOk) {
-    run.PrintLine("FATAL: Can't read " + path + ".");
-    Halt(0);
+    Halt(0, "FATAL: Can't read " + path + ".\r\n");
   }
 }
 
@@ -41,11 +40,11 @@ void ReplaceGameFile(RunState& run, std::string_view fileName, const void* data,
   std::string path = run.PathOf(fileName);
   int result = ReplaceFile(run.host.files, path, data, size);
   if (result == kReplaceUnconfirmed) {
-    run.PrintLine("WARNING: " + path + " written, but the disk did not confirm it.");
+    run.host.console.WriteLine("WARNING: " + path + " written, but the disk did not confirm it.");
   } else if (result != kDosOk && dataFile) {
     run.NoteUnwritten(path);
   } else if (result != kDosOk) {
-    run.PrintLine("WARNING: Can't write " + path + ".");
+    run.host.console.WriteLine("WARNING: Can't write " + path + ".");
   }
 }
 

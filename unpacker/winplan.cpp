@@ -82,8 +82,7 @@ void UnpackWinplanSection(ResultFile& file) {
   file.reader.SeekTo(file.winplanSection);
   OutputFile kore(run, file.PathOf("KORE", ".DAT"), false);
   if (!kore.Create()) {
-    run.PrintLine("FATAL: Can't create starchart file.");
-    Halt(1);
+    Halt(1, "FATAL: Can't create starchart file.\r\n");
   }
   uint8_t header[kKoreHeaderSize] = {};
   std::memcpy(header, file.gen.data() + kGenTailOffset, 2);
@@ -93,8 +92,7 @@ void UnpackWinplanSection(ResultFile& file) {
             WriteKoreTargets(file, kore) && kore.Write(file.dat.data(), kSignatureSize);
   ok = kore.Close() && ok;
   if (!ok) {
-    run.PrintLine("ERROR: Error unpacking Windows part of RST file.");
-    Halt(1);
+    Halt(1, "ERROR: Error unpacking Windows part of RST file.\r\n");
   }
 }
 
@@ -108,14 +106,14 @@ void UnpackUfoDatabase(ResultFile& file) {
     read = file.reader.ReadExactly(countBytes, sizeof countBytes);
   }
   if (!read) {
-    run.PrintLine("ERROR: error reading extended UFO database from RST");
+    run.host.console.WriteLine("ERROR: error reading extended UFO database from RST");
     return;
   }
   int16_t count = GetS16(countBytes);
   if (count < kFirstExtendedUfo) return;
   OutputFile out(run, file.PathOf("SKORE", ".DAT"));
   if (!out.Create()) {
-    run.PrintLine("ERROR: can't create extended UFO database file");
+    run.host.console.WriteLine("ERROR: can't create extended UFO database file");
     run.dataLeftOut = true;
     return;
   }
@@ -132,7 +130,7 @@ void UnpackUfoDatabase(ResultFile& file) {
     if (!file.reader.ReadExactly(record, sizeof record)) allRead = false;
     out.Write(record, sizeof record);
   }
-  if (!allRead) run.PrintLine("ERROR: error unpacking extended UFO database");
+  if (!allRead) run.host.console.WriteLine("ERROR: error unpacking extended UFO database");
   out.Close();
 }
 
@@ -143,7 +141,7 @@ void AddAdditionalTargets(ResultFile& file) {
   if (!file.reader.ReadExactly(signature, sizeof signature)) return;
   if (std::memcmp(signature, kNoTargets, sizeof signature) == 0) return;
   if (std::memcmp(signature, kMoreTargets, sizeof signature) != 0) {
-    run.PrintLine("WARNING: Invalid KORE signature");
+    run.host.console.WriteLine("WARNING: Invalid KORE signature");
     return;
   }
   uint8_t countBytes[4];
@@ -153,12 +151,12 @@ void AddAdditionalTargets(ResultFile& file) {
   size_t size = static_cast<size_t>(count) * kTargetRecordSize;
   HeapBlock records(run.host.heap, size);
   if (!records.Ok()) {
-    run.PrintLine("ERROR: Not enough memory to load additional targets");
+    run.host.console.WriteLine("ERROR: Not enough memory to load additional targets");
     run.dataLeftOut = true;
     return;
   }
   if (!file.reader.ReadExactly(records.data(), size)) {
-    run.PrintLine("ERROR: Unable to read additional targets");
+    run.host.console.WriteLine("ERROR: Unable to read additional targets");
     return;
   }
   for (size_t r = 0; r < static_cast<size_t>(count); ++r) {
@@ -171,7 +169,7 @@ void AddAdditionalTargets(ResultFile& file) {
     uint8_t word[2];
     if (ext.ReadAt(0, word, sizeof word) == sizeof word) before = GetU16(word);
   } else if (!ext.Create()) {
-    run.PrintLine("ERROR: Unable to create TARGETx.EXT");
+    run.host.console.WriteLine("ERROR: Unable to create TARGETx.EXT");
     run.dataLeftOut = true;
     return;
   }
@@ -183,7 +181,7 @@ void AddAdditionalTargets(ResultFile& file) {
   ext.WriteAt(0, word, sizeof word);
   ext.Close();
   if (run.settings.extendedStatus) {
-    run.PrintLine(RightAligned4(total) + " contacts in TARGETx.EXT");
+    run.host.console.WriteLine(RightAligned4(total) + " contacts in TARGETx.EXT");
   }
 }
 
