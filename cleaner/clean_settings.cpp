@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/ascii.h"
+
 namespace qv::cleaner {
 namespace {
 
@@ -11,14 +13,6 @@ constexpr std::string_view kInvalidParameter = "Invalid Parameter. QVCLEAN /? fo
 constexpr long kNumberCeiling = 1000;
 
 [[noreturn]] void HaltInvalid() { Halt(0, std::string(kInvalidParameter)); }
-
-std::string UpperCase(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
 
 // True when the whole text is a decimal whole number, with an optional sign.
 bool ParseWholeNumber(std::string_view text, long& value) {
@@ -66,14 +60,14 @@ void SetDirectory(const std::string& given, CleanSettings& settings) {
   settings.directoryGiven = true;
   settings.gameDirectory = given;
   if (!EndsInSeparator(given)) settings.gameDirectory += '\\';
-  settings.shownDirectory = UpperCase(settings.gameDirectory);
+  settings.shownDirectory = AsciiUpperCase(settings.gameDirectory);
 }
 
 void ReadParameter(const Host& host, const std::string& parameter, CleanSettings& settings) {
   // An empty parameter would otherwise become the directory "\", the root.
   if (parameter.empty()) HaltInvalid();
   if (host.IsPathParameter(parameter)) return SetDirectory(parameter, settings);
-  std::string upper = UpperCase(parameter);
+  std::string upper = AsciiUpperCase(parameter);
   if (upper[0] == '-' || upper[0] == '/')
     return ApplyOption(std::string_view(upper).substr(1), settings);
   long number = 0;

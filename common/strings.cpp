@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/dos_error.h"
 
 namespace qv {
@@ -69,13 +70,7 @@ void Trim(Text& text, uint16_t sides) {
   }
 }
 
-Text UpperCase(const Text& text) {
-  Text upper = text;
-  for (size_t i = 0; i < upper.length(); ++i) {
-    if (upper[i] >= 'a' && upper[i] <= 'z') upper[i] = static_cast<char>(upper[i] - 'a' + 'A');
-  }
-  return upper;
-}
+Text UpperCase(const Text& text) { return Text(AsciiUpperCase(text.view())); }
 
 HeapText NewString(Heap& heap, std::string_view text) {
   text = text.substr(0, Text::kMaxLength);

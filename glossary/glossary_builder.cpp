@@ -1,8 +1,8 @@
 #include "glossary/glossary_builder.h"
 
+#include <algorithm>
 #include <bitset>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "glossary/page_converter.h"
@@ -43,7 +43,8 @@ class Glossary {
     listed_.set(PageBit(entry_.startPage));
     for (size_t i = 0; i < pages_.size(); ++i) ScanPage(pages_[i]);
     output_.Say(". Sorting...\r\n");
-    SortPages(0, static_cast<int>(pages_.size()) - 1);
+    // No page is listed twice, so any sort gives the same order.
+    std::sort(pages_.begin(), pages_.end());
     output_.Say(". Writing...\r\n");
     for (int16_t page : pages_) WritePage(page);
   }
@@ -124,27 +125,6 @@ class Glossary {
   }
 
   static size_t PageBit(int16_t number) { return static_cast<uint16_t>(number); }
-
-  // In-place quicksort, the middle element of each range as pivot.
-  void SortPages(int low, int high) {
-    while (low < high) {
-      int16_t pivot = pages_[static_cast<size_t>(low + (high - low) / 2)];
-      int i = low, j = high;
-      while (i <= j) {
-        while (pages_[static_cast<size_t>(i)] < pivot) ++i;
-        while (pages_[static_cast<size_t>(j)] > pivot) --j;
-        if (i <= j) std::swap(pages_[static_cast<size_t>(i++)], pages_[static_cast<size_t>(j--)]);
-      }
-      // The smaller side recursively, the larger one in this loop.
-      if (j - low < high - i) {
-        SortPages(low, j);
-        low = i;
-      } else {
-        SortPages(i, high);
-        high = j;
-      }
-    }
-  }
 
   Host& host_;
   ResourceFile& chain_;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/strings.h"
 #include "platform/little_endian.h"
 
 namespace qv::merger {
@@ -69,21 +70,6 @@ void MergeFields(uint8_t* merged, const uint8_t* other, const ObjectLayout& layo
 bool Occurs(std::string_view part, std::string_view whole) {
   if (part.empty() || whole.empty()) return false;
   return whole.find(part) != std::string_view::npos;
-}
-
-// Trimmed(a + " " + b), cut at the length of a text, made in `joined`.
-std::string_view JoinedComment(std::string_view a, std::string_view b,
-                               char (&joined)[Text::kMaxLength]) {
-  size_t n = std::min(a.size(), Text::kMaxLength);
-  std::memcpy(joined, a.data(), n);
-  if (n < Text::kMaxLength) joined[n++] = ' ';
-  size_t rest = std::min(b.size(), Text::kMaxLength - n);
-  if (rest > 0) std::memcpy(joined + n, b.data(), rest);
-  n += rest;
-  while (n > 0 && joined[n - 1] == ' ') --n;
-  size_t start = 0;
-  while (start < n && joined[start] == ' ') ++start;
-  return std::string_view(joined + start, n - start);
 }
 
 }  // namespace
@@ -245,7 +231,6 @@ void Merge::MergeProperties(Stream& output, int16_t kind, int16_t id) {
   ValueSet& merged = mergedValues_;
   merged.Make(0);
   Text scratchA, scratchB;
-  char joined[Text::kMaxLength];
   for (int file = 0; file < fileCount_; ++file) {
     std::optional<int32_t> body = LookUp(file, kind, id);
     if (!body) continue;
@@ -260,7 +245,10 @@ void Merge::MergeProperties(Stream& output, int16_t kind, int16_t id) {
         std::string_view a = values.ViewOfSlot(j, scratchA);
         std::string_view b = merged.ViewOfSlot(f, scratchB);
         if (Occurs(a, b) || Occurs(b, a)) continue;
-        std::string_view text = JoinedComment(a, b, joined);
+        Text joined(a);
+        joined.Append(" ");
+        joined.Append(b);
+        Text text = Trimmed(joined);
         if (!text.empty()) merged.SetString(f, text);
       } else if (merged.IsEmpty(f)) {
         merged.CopySlot(f, values, j);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/dos_error.h"
 
 namespace qv {
@@ -18,7 +19,7 @@ std::string MemoryFileSystem::Key(std::string_view name) {
     std::string_view component = name.substr(start, end - start);
     if (!component.empty() && component != ".") {
       if (!key.empty()) key += '/';
-      for (char c : component) key += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+      key += AsciiUpperCase(component);
     }
     start = end + 1;
   }

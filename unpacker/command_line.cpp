@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/ascii.h"
+
 namespace qv::unpacker {
 namespace {
 
@@ -20,13 +22,6 @@ constexpr Option kOptions[] = {
     {'F', &Settings::ignoreChecksums, true, "ignore checksum errors"},
     {'A', &Settings::skipWinplan, true, "don't unpack Winplan section of RSTs"},
 };
-
-std::string UpperCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
 
 [[noreturn]] void InvalidParameter() { Halt(0, "Invalid Parameter. QVSPLIT /? for help.\r\n"); }
 
@@ -85,7 +80,7 @@ void ReadParameters(RunState& run) {
   for (const std::string& parameter : run.host.args) {
     // The shell can pass an empty parameter, which a DOS command line cannot.
     if (parameter.empty()) continue;
-    std::string text = UpperCase(parameter);
+    std::string text = AsciiUpperCase(parameter);
     bool optionGroup = (text[0] == '-' || text[0] == '/') && !run.host.IsPathParameter(parameter);
     if (optionGroup) {
       ReadOptionGroup(run, text);
