@@ -9,10 +9,7 @@ namespace qv {
 
 uint16_t WriteBehindStream::Write(const void* buffer, uint16_t count) {
   if (Status != kStreamOk) return 0;
-  if (count == 0) {  // as a DOS write of nothing, it cuts the file
-    Truncate();
-    return 0;
-  }
+  if (count == 0) Truncate();  // not provided: the abstract-call failure
   if (!pending_.empty() && (position_ < pendingStart_ || position_ > PendingEnd())) Flush();
   if (Status != kStreamOk) return 0;
   if (pending_.empty()) pendingStart_ = position_;
@@ -50,24 +47,7 @@ void WriteBehindStream::Seek(int32_t position) {
   position_ = std::max(position, 0);
 }
 
-void WriteBehindStream::Truncate() {
-  Flush();
-  if (Status != kStreamOk) return;
-  target_.Seek(position_);
-  target_.Truncate();
-  targetPosition_ = position_;
-  TakeTargetError();
-}
-
 int32_t WriteBehindStream::GetPos() { return Status == kStreamOk ? position_ : -1; }
-
-int32_t WriteBehindStream::GetSize() {
-  Flush();
-  if (Status != kStreamOk) return -1;
-  int32_t size = target_.GetSize();
-  TakeTargetError();
-  return Status == kStreamOk ? size : -1;
-}
 
 // Reading ahead.
 
@@ -160,13 +140,6 @@ void ReadAheadStream::Seek(int32_t position) {
 
 int32_t ReadAheadStream::GetPos() {
   return Status == kStreamOk || positionInError_ == PositionInError::kPosition ? position_ : -1;
-}
-
-int32_t ReadAheadStream::GetSize() {
-  if (Status != kStreamOk) return -1;
-  source_->ClearError();
-  int32_t size = source_->GetSize();
-  return TakeSourceError() ? -1 : size;
 }
 
 }  // namespace qv

@@ -17,7 +17,8 @@ namespace qv {
 // does not continue or overwrite the bytes held, when a block is full, and on
 // Flush. A failure of the target shows as this stream's error after the Flush
 // that met it, so a caller flushes before it looks at Status for the last time.
-// Read is not provided.
+// Read, Truncate and GetSize are not provided, nor the write of nothing that
+// would cut the file.
 class WriteBehindStream : public Stream {
  public:
   static constexpr size_t kBlockSize = 32768;
@@ -28,9 +29,7 @@ class WriteBehindStream : public Stream {
 
   uint16_t Write(const void* buffer, uint16_t count) override;
   void Seek(int32_t position) override;  // negative is 0
-  void Truncate() override;              // at the position, after a Flush
   int32_t GetPos() override;             // -1 in the error state
-  int32_t GetSize() override;            // -1 in the error state
 
   void Flush();
 
@@ -52,9 +51,9 @@ class WriteBehindStream : public Stream {
 // block: smaller blocks there copy less of what is never read.
 // It answers as a DOS file stream does: a read at the end of the file comes
 // up short, a failed read or seek of the source is this stream's error (with
-// its code), the error state is sticky and GetPos and GetSize answer -1 in it.
-// Over a source that answers its position in the error state (an extended
-// memory stream), GetPos does so too. Write and Truncate are not provided.
+// its code), the error state is sticky and GetPos answers -1 in it. Over a
+// source that answers its position in the error state (an extended memory
+// stream), GetPos does so too. Write, Truncate and GetSize are not provided.
 class ReadAheadStream : public Stream {
  public:
   static constexpr int32_t kFileBlockSize = 16384;
@@ -71,7 +70,6 @@ class ReadAheadStream : public Stream {
   uint16_t Read(void* buffer, uint16_t count) override;
   void Seek(int32_t position) override;  // negative is 0
   int32_t GetPos() override;
-  int32_t GetSize() override;
   // The rest of the block the last read used, when the position lies in it.
   std::span<const uint8_t> Held() override;
   // The DOS code of the first read or seek the source's file refused, kept

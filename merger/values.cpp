@@ -146,11 +146,6 @@ PropertyValue ValueSet::Get(uint32_t index) const {
   }
 }
 
-Text ValueSet::TextOfSlot(uint32_t index) const {
-  if (index < count_ && Tag(index) == kTagString) return TextOf(strings_[index]);
-  return TextForm(Get(index));
-}
-
 void ValueSet::Grow(uint32_t index) {
   uint32_t slots = count_ == 0 ? kSmallestCount : count_ + 16;
   if (slots < index + 1) slots = index + 1;

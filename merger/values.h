@@ -84,12 +84,10 @@ class ValueSet {
   // Set(index, from.Get(fromIndex)), without copying a string through a Text.
   void CopySlot(uint32_t index, const ValueSet& from, uint32_t fromIndex);
   // The slot's string when it holds one (the empty view for none), else the
-  // text form, made in `scratch`: TextOfSlot without a copy of a string.
+  // text form (TextForm(Get(index))), made in `scratch`.
   std::string_view ViewOfSlot(uint32_t index, Text& scratch) const;
   // The count less the trailing run of empty-tagged slots.
   uint32_t UsedCount() const;
-  // TextForm(Get(index)), without copying a string twice.
-  Text TextOfSlot(uint32_t index) const;
   // Get(index).kind == ValueKind::kEmpty, without copying a string.
   bool IsEmpty(uint32_t index) const { return index >= count_ || Tag(index) == kTagEmpty; }
   // Frees the slots and their strings, as the destructor does.

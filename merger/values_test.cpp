@@ -13,6 +13,12 @@
 namespace qv::merger {
 namespace {
 
+// The slot's text form, or its string.
+Text TextOfSlot(const ValueSet& values, uint32_t index) {
+  Text scratch;
+  return Text(values.ViewOfSlot(index, scratch));
+}
+
 SixByteReal RealOf(const chart_fixture::Slot& slot) {
   SixByteReal real;
   std::memcpy(real.bytes, slot.bytes, sizeof real.bytes);
@@ -146,16 +152,16 @@ TEST(ValueSet, StringsTravelBehindTheSlots) {
           chart_fixture::StringSlot("b")});
   BytesStream in(body.substr(4));
   values.ReadSlots(in, 3);
-  EXPECT_EQ(values.TextOfSlot(0), Text("alpha"));
+  EXPECT_EQ(TextOfSlot(values, 0), Text("alpha"));
   EXPECT_EQ(values.Get(1).kind, ValueKind::kString);
-  EXPECT_EQ(values.TextOfSlot(1), Text(""));
-  EXPECT_EQ(values.TextOfSlot(2), Text("b"));
+  EXPECT_EQ(TextOfSlot(values, 1), Text(""));
+  EXPECT_EQ(TextOfSlot(values, 2), Text("b"));
   BytesStream out;
   values.WriteSlots(out, 3);
   EXPECT_EQ(out.bytes(), body.substr(4));
   values.Set(0, PropertyValue::Integer(4));  // frees the heap copy
   values.Set(2, PropertyValue::String("longer text"));
-  EXPECT_EQ(values.TextOfSlot(2), Text("longer text"));
+  EXPECT_EQ(TextOfSlot(values, 2), Text("longer text"));
 }
 
 // What ReadSlots makes of a record is the same whether the stream holds it in
@@ -187,7 +193,7 @@ TEST(ValueSet, SlotsTakenInPlaceAreThoseReadPieceByPiece) {
       ahead.ReadBlock(&first, 1);  // the first block is now the one in use
       ahead.Seek(static_cast<int32_t>(at));
       held.ReadSlots(ahead, 30);
-      for (uint32_t i = 0; i < 30; ++i) EXPECT_EQ(held.TextOfSlot(i), plain.TextOfSlot(i)) << i;
+      for (uint32_t i = 0; i < 30; ++i) EXPECT_EQ(TextOfSlot(held, i), TextOfSlot(plain, i)) << i;
       EXPECT_EQ(heldHeap.Used(), plainHeap.Used()) << at;
       char after[5] = {};
       ahead.ReadBlock(after, sizeof after);
@@ -203,7 +209,7 @@ TEST(ValueSet, AStringWithoutMemoryLeavesTheSlot) {
   values.Set(0, PropertyValue::Integer(9));
   heap.SetLimit(heap.Used());
   values.Set(0, PropertyValue::String("no room"));
-  EXPECT_EQ(values.TextOfSlot(0), Text("9"));
+  EXPECT_EQ(TextOfSlot(values, 0), Text("9"));
   values.Set(0, PropertyValue::String(""));  // needs no copy
   EXPECT_EQ(values.Get(0).kind, ValueKind::kString);
 }

@@ -116,22 +116,5 @@ TEST(XmsDriver, MovesEvenLengthsWithinBlocks) {
   EXPECT_EQ(xms.Allocate(1), 0);
 }
 
-TEST(XmsMoveStruct, EncodesTheStandardLayout) {
-  XmsMoveStruct move;
-  move.length = 0x01020304;
-  move.sourceHandle = 0x0506;
-  move.sourceOffset = 0x0708090A;
-  move.destHandle = 0x0B0C;
-  move.destOffset = 0x0D0E0F10;
-  uint8_t bytes[kXmsMoveSize];
-  EncodeXmsMove(move, bytes);
-  const uint8_t expected[kXmsMoveSize] = {4, 3, 2,   1,   6,    5,   0xA, 9,
-                                          8, 7, 0xC, 0xB, 0x10, 0xF, 0xE, 0xD};
-  EXPECT_EQ(std::memcmp(bytes, expected, kXmsMoveSize), 0);
-  XmsMoveStruct decoded = DecodeXmsMove(bytes);
-  EXPECT_EQ(decoded.destOffset, move.destOffset);
-  EXPECT_EQ(decoded.sourceHandle, move.sourceHandle);
-}
-
 }  // namespace
 }  // namespace qv

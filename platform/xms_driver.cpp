@@ -3,27 +3,8 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/little_endian.h"
 
 namespace qv {
-
-void EncodeXmsMove(const XmsMoveStruct& move, uint8_t (&bytes)[kXmsMoveSize]) {
-  PutU32(bytes + 0, move.length);
-  PutU16(bytes + 4, move.sourceHandle);
-  PutU32(bytes + 6, move.sourceOffset);
-  PutU16(bytes + 10, move.destHandle);
-  PutU32(bytes + 12, move.destOffset);
-}
-
-XmsMoveStruct DecodeXmsMove(const uint8_t (&bytes)[kXmsMoveSize]) {
-  XmsMoveStruct move;
-  move.length = GetU32(bytes + 0);
-  move.sourceHandle = GetU16(bytes + 4);
-  move.sourceOffset = GetU32(bytes + 6);
-  move.destHandle = GetU16(bytes + 10);
-  move.destOffset = GetU32(bytes + 12);
-  return move;
-}
 
 uint16_t XmsDriver::Allocate(uint16_t kb) {
   if (!installed_ || kb > FreeKb()) return 0;

@@ -23,12 +23,6 @@ struct XmsMoveStruct {
   void* destBuffer = nullptr;          // used when destHandle is 0
 };
 
-inline constexpr int kXmsMoveSize = 16;
-
-// The standard's 16-byte little-endian layout of a move structure.
-void EncodeXmsMove(const XmsMoveStruct& move, uint8_t (&bytes)[kXmsMoveSize]);
-XmsMoveStruct DecodeXmsMove(const uint8_t (&bytes)[kXmsMoveSize]);
-
 class XmsDriver {
  public:
   static constexpr uint32_t kDefaultCapacityKb = 256 * 1024;
