@@ -6,13 +6,15 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # The build's own makes say nothing of the directories they enter, so that
 # the demo is not buried under those lines.
 MAKEFLAGS += --no-print-directory
+# ON makes every compiler warning an error, as CI builds.
+WERROR ?= OFF
 
 .PHONY: all build test demo package clean
 
 all: build
 
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_WERROR=$(WERROR)
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
