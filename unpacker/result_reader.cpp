@@ -52,6 +52,16 @@ size_t ResultReader::ReadSome(void* buffer, size_t count) {
   return inMemory_ ? ReadFromMemory(buffer, count) : ReadFromFile(buffer, count);
 }
 
+const uint8_t* ResultReader::View(size_t count) {
+  if (!inMemory_ || seekFailed_ || position_ < 0 ||
+      static_cast<uint64_t>(position_) + count > bytes_.size()) {
+    return nullptr;
+  }
+  const uint8_t* bytes = bytes_.data() + position_;
+  position_ += static_cast<int64_t>(count);
+  return bytes;
+}
+
 size_t ResultReader::ReadFromMemory(void* buffer, size_t count) {
   auto size = static_cast<int64_t>(bytes_.size());
   if (position_ >= size) return 0;

@@ -35,6 +35,10 @@ class ResultReader {
   // Reads up to `count` bytes and returns how many arrived; coming up short
   // is no error, but a read the disk refuses sets the result-file error.
   size_t ReadSome(void* buffer, size_t count);
+  // The next `count` bytes where the file is held in memory, passed over as
+  // a read would; null, with nothing read, when the file is not in memory or
+  // holds fewer bytes there (ReadExactly then tells what arrives).
+  const uint8_t* View(size_t count);
 
  private:
   // True when the whole file is now in `bytes_`.

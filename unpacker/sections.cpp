@@ -1,6 +1,7 @@
 // The six record sections of a result file (ships, planets, starbases,
 // targets, ship positions, combat recordings): counts, checksums, control
 // table entries and the .DAT/.DIS files made from them.
+#include <array>
 #include <cstring>
 
 #include "platform/little_endian.h"
@@ -70,12 +71,26 @@ void WriteDataFile(ResultFile& file, std::string_view extension, const Section& 
        "       than 64 kB. Run QVCLEAN as soon as possible to avoid errors.\r\n");
 }
 
-// Compares the records with the GEN block's checksum; false when the section
-// must not be written.
-bool ChecksumAccepted(ResultFile& file, const Section& section, const uint8_t* records,
-                      size_t size) {
+// The most records a section of a checksummed kind can hold.
+constexpr size_t kMostRecords = kLargestSection / kPlanets.recordSize;
+static_assert(kPlanets.recordSize <= kShips.recordSize &&
+              kPlanets.recordSize <= kStarbases.recordSize);
+using RecordSums = std::array<uint32_t, kMostRecords>;
+
+// The byte sum of each record, and of them all, in one pass over the bytes.
+uint32_t SumRecords(const uint8_t* records, uint16_t count, uint32_t recordSize, RecordSums& sums) {
+  uint32_t total = 0;
+  for (size_t i = 0; i < count; ++i) {
+    sums[i] = ByteSum(records + i * recordSize, recordSize);
+    total += sums[i];
+  }
+  return total;
+}
+
+// Compares the sum of the records with the GEN block's checksum; false when
+// the section must not be written.
+bool ChecksumAccepted(ResultFile& file, const Section& section, uint32_t computed) {
   uint32_t expected = GetU32(file.gen.data() + section.genChecksumOffset);
-  uint32_t computed = ByteSum(records, size);
   if (expected == computed) return true;
   RunState& run = file.run;
   if (run.settings.ignoreChecksums) {
@@ -92,8 +107,7 @@ bool ChecksumAccepted(ResultFile& file, const Section& section, const uint8_t* r
 }
 
 void EnterChecksums(ResultFile& file, const Section& section, uint16_t count,
-                    const uint8_t* records) {
-  uint32_t recordSum = ByteSum(records, size_t{count} * section.recordSize);
+                    const uint8_t* records, uint32_t recordSum, const RecordSums& sums) {
   uint32_t fileSum = 2 * (recordSum + (count & 0xFF) + (count >> 8)) +
                      ByteSum(file.dat.data(), kSignatureSize) +
                      ByteSum(file.dis.data(), kSignatureSize);
@@ -104,7 +118,7 @@ void EnterChecksums(ResultFile& file, const Section& section, uint16_t count,
     if (key > kFirstRangeKeys) key += kSecondRangeShift;
     int entry = section.controlBase + key;
     if (entry >= 1 && entry <= kControlEntries) {
-      file.run.control[entry] = ByteSum(record, section.recordSize);
+      file.run.control[entry] = sums[i];
     }
   }
 }
@@ -145,25 +159,34 @@ void UnpackSection(ResultFile& file, const Section& section) {
     size = room >= kLongShipPositions ? kLongShipPositions : kShortShipPositions;
   }
   if (size > kLargestSection) HaltTooLarge();
+  // The section's block is taken from the heap even where the records are
+  // then used in place, in the result file held in memory, so that a short
+  // heap ends the run as it always does.
   HeapBlock buffer(run.host.heap, size);
   if (!buffer.Ok()) {
     Halt(0,
          "FATAL: Out of memory. You should run QVCLEAN as soon as possible to avoid errors.\r\n");
   }
-  if (!file.reader.ReadExactly(buffer.data(), size)) return;
+  const uint8_t* records = file.reader.View(size);
+  if (records == nullptr) {
+    if (!file.reader.ReadExactly(buffer.data(), size)) return;
+    records = buffer.data();
+  }
   if (section.checksummed) {
-    if (!ChecksumAccepted(file, section, buffer.data(), size)) return;
-    EnterChecksums(file, section, count, buffer.data());
+    RecordSums sums;
+    uint32_t recordSum = SumRecords(records, count, section.recordSize, sums);
+    if (!ChecksumAccepted(file, section, recordSum)) return;
+    EnterChecksums(file, section, count, records, recordSum, sums);
   }
   if (section.pointer == kTargetsPointer) {
-    WriteTargets(file, section, count, buffer.data());
+    WriteTargets(file, section, count, records);
   } else if (section.item == nullptr) {
-    WriteDataFile(file, ".DAT", section, nullptr, buffer.data(), size, file.dat);
+    WriteDataFile(file, ".DAT", section, nullptr, records, size, file.dat);
   } else {
-    WriteDataFile(file, ".DAT", section, &count, buffer.data(), size, file.dat);
+    WriteDataFile(file, ".DAT", section, &count, records, size, file.dat);
   }
   if (section.checksummed) {
-    WriteDataFile(file, ".DIS", section, &count, buffer.data(), size, file.dis);
+    WriteDataFile(file, ".DIS", section, &count, records, size, file.dis);
   }
 }
 
