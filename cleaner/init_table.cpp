@@ -9,7 +9,8 @@ int ReadInitTable(FileSystem& files, std::string_view name, InitTable& table) {
   std::array<uint8_t, kInitFileSize> bytes{};
   table = {};
   FileSystem::Handle handle = -1;
-  if (files.Open(name, OpenAccess::kReadWrite, handle) != kDosOk) return kDosOk;
+  int opened = files.Open(name, OpenAccess::kReadOnly, handle);
+  if (opened != kDosOk) return IsExistingFile(files, name) ? opened : kDosOk;
   size_t done = 0;
   int result = ReadFully(files, handle, bytes.data(), bytes.size(), done);
   files.Close(handle);

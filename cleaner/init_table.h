@@ -18,10 +18,11 @@ inline constexpr size_t kInitFileSize = 2 * kInitPlayers;
 // Indexed by player number minus 1.
 using InitTable = std::array<uint16_t, kInitPlayers>;
 
-// Reads up to 22 bytes of `name` into `table`, all zero first. The file is
-// opened for reading and writing, so a write-protected file counts as
-// missing; a shorter file fills only the bytes it has. The DOS code of a
-// read that failed (the table is then all zero), otherwise 0.
+// Reads up to 22 bytes of `name` into `table`, all zero first; a missing
+// file leaves it so, a shorter one fills only the bytes it has. The DOS code
+// of a file that exists but could not be opened or read (the table is then
+// all zero), otherwise 0. A write-protected file is read like any other: its
+// players are still recorded, whatever becomes of its rewrite.
 int ReadInitTable(FileSystem& files, std::string_view name, InitTable& table);
 
 // Replaces `name` by the 22 bytes of the table in one step (ReplaceFile):

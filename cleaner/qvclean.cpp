@@ -73,9 +73,7 @@ void Cleaner::DeleteFile(std::string_view name) {
   if (host_.files.Delete(path) != kDosOk) {
     // A file that is not there (or a directory of its name) is passed over;
     // a file that stays is named.
-    uint16_t attributes = 0;
-    if (host_.files.GetAttributes(path, attributes) == kDosOk &&
-        (attributes & kAttrDirectory) == 0) {
+    if (IsExistingFile(host_.files, path)) {
       ++keptFiles_;
       host_.console.WriteLine("QVCLEAN: Warning - Could not delete " + std::string(name) + ".");
     }

@@ -30,14 +30,12 @@ void ReplaceFileName(Text& path, const Text& name) {
 }
 
 bool FileExists(FileSystem& files, const Text& name) {
-  uint16_t attributes = 0;
   // A NUL ends the name as DOS sees it. DOS looked at the first 80
   // characters only; on this host that would look up another file, so the
   // whole text counts.
   std::string_view looked_up = name.view();
   looked_up = looked_up.substr(0, looked_up.find('\0'));
-  if (files.GetAttributes(looked_up, attributes) != kDosOk) return false;
-  return (attributes & (kAttrDirectory | kAttrVolumeLabel)) == 0;
+  return IsExistingFile(files, looked_up);
 }
 
 void TrimSpaces(Text& text) {

@@ -11,6 +11,7 @@ namespace qv::glossary {
 namespace {
 
 constexpr std::string_view kMainFile = "QV.RES";
+constexpr std::string_view kCantReadConfig = "WARNING: Can't read qv-res.cfg\r\n";
 
 std::unique_ptr<DosFileStream> OpenForReading(Host& host, const Text& name) {
   return std::make_unique<DosFileStream>(host.files, name, DosFileStream::kOpenRead);
@@ -24,7 +25,11 @@ std::unique_ptr<ResourceFile> InitReadingAhead(Host& host, std::unique_ptr<DosFi
 
 void AddConfiguredFiles(Host& host, std::unique_ptr<ResourceFile>& head) {
   FileSystem::Handle handle = -1;
-  if (host.files.Open(kResourceConfigName, OpenAccess::kReadOnly, handle) != kDosOk) return;
+  if (host.files.Open(kResourceConfigName, OpenAccess::kReadOnly, handle) != kDosOk) {
+    // Only a configuration file that is not there means no additional files.
+    if (IsExistingFile(host.files, kResourceConfigName)) host.console.Write(kCantReadConfig);
+    return;
+  }
   DosTextReader config(host.files, handle);
   while (!config.AtEnd()) {
     Text name = RegisteredName(config.ReadLine());
@@ -43,7 +48,7 @@ void AddConfiguredFiles(Host& host, std::unique_ptr<ResourceFile>& head) {
     head = std::move(file);
   }
   // The files listed after a failed read are not known.
-  if (config.Failure() != kDosOk) host.console.Write("WARNING: Can't read qv-res.cfg\r\n");
+  if (config.Failure() != kDosOk) host.console.Write(kCantReadConfig);
   host.files.Close(handle);
 }
 

@@ -8,6 +8,12 @@ bool PathExists(FileSystem& files, std::string_view name) {
   return files.GetAttributes(name, attributes) == kDosOk;
 }
 
+bool IsExistingFile(FileSystem& files, std::string_view name) {
+  uint16_t attributes = 0;
+  if (files.GetAttributes(name, attributes) != kDosOk) return false;
+  return (attributes & (kAttrDirectory | kAttrVolumeLabel)) == 0;
+}
+
 int ReadFully(FileSystem& files, FileSystem::Handle handle, void* buffer, size_t count,
               size_t& done) {
   done = 0;

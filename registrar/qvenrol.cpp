@@ -117,7 +117,10 @@ void Register(Host& host, const Text& trevicDirectory, const Text& line, const T
   Text path = InDirectory(trevicDirectory, kResourceConfigName);
   FileSystem::Handle handle = -1;
   int opened = host.files.Open(path, OpenAccess::kReadOnly, handle);
-  if (opened == kDosFileNotFound || opened == kDosPathNotFound) {
+  // A file that is there is never taken for a missing one, whatever the
+  // open said.
+  if ((opened == kDosFileNotFound || opened == kDosPathNotFound) &&
+      !IsExistingFile(host.files, path.view())) {
     bool confirmed = WriteConfig(host, path, {Text(kConfigTitle), line});
     host.console.WriteLine("Created QV-RES.CFG and added " + key.str());
     WarnUnlessConfirmed(host, confirmed);

@@ -16,16 +16,19 @@ constexpr size_t kShortControlFileSize = kLastObjectEntry * kControlEntrySize + 
 static_assert(kFullControlFileSize == 9996 && kShortControlFileSize == 6002);
 
 // Reads up to `size` bytes of a file of the game directory into `data`. A
-// file that exists but cannot be read ends the run before anything is
-// unpacked: its rewrite at the end would lose what could not be read.
+// file that exists but cannot be opened or read ends the run before anything
+// is unpacked: its rewrite at the end would lose what could not be read.
 void ReadStateFile(RunState& run, std::string_view fileName, uint8_t* data, size_t size) {
   FileSystem& files = run.host.files;
   FileSystem::Handle handle;
   std::string path = run.PathOf(fileName);
-  if (files.Open(path, OpenAccess::kReadOnly, handle) != kDosOk) return;
+  int result = files.Open(path, OpenAccess::kReadOnly, handle);
+  if (result != kDosOk && !IsExistingFile(files, path)) return;
   size_t done = 0;
-  int result = ReadFully(files, handle, data, size, done);
-  files.Close(handle);
+  if (result == kDosOk) {
+    result = ReadFully(files, handle, data, size, done);
+    files.Close(handle);
+  }
   if (result != kDosOk) {
     Halt(0, "FATAL: Can't read " + path + ".\r\n");
   }

@@ -113,7 +113,8 @@ void ReadAll(int fd, std::string& into) {
 }  // namespace
 
 RunResult RunExecutable(const std::string& executable, const std::vector<std::string>& args,
-                        const std::string& directory, const std::string& input) {
+                        const std::string& directory, const std::string& input,
+                        const std::vector<std::string>& environment) {
   signal(SIGPIPE, SIG_IGN);  // a program that leaves its input unread
   int inPipe[2], outPipe[2], errPipe[2];
   if (pipe(inPipe) != 0 || pipe(outPipe) != 0 || pipe(errPipe) != 0) {
@@ -126,6 +127,7 @@ RunResult RunExecutable(const std::string& executable, const std::vector<std::st
     dup2(errPipe[1], 2);
     for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) close(fd);
     if (chdir(directory.c_str()) != 0) _exit(126);
+    for (const auto& setting : environment) putenv(const_cast<char*>(setting.c_str()));
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(executable.c_str()));
     for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));

@@ -75,8 +75,10 @@ std::string ProgramPath(const std::string& program);
 // Runs a built executable in `directory` with `input` on standard input. On
 // Windows the parameters become one command line, each quoted as the C
 // run-time reads it where it holds a blank or a quote.
+// `environment` holds NAME=value settings added to the program's environment.
 RunResult RunExecutable(const std::string& executable, const std::vector<std::string>& args,
-                        const std::string& directory, const std::string& input = "");
+                        const std::string& directory, const std::string& input = "",
+                        const std::vector<std::string>& environment = {});
 
 #ifndef _WIN32
 // Starts a built executable in `directory`, with no input and its output

@@ -158,7 +158,10 @@ void MakePipe(HANDLE& read, HANDLE& write, bool childReads) {
 }  // namespace
 
 RunResult RunExecutable(const std::string& executable, const std::vector<std::string>& args,
-                        const std::string& directory, const std::string& input) {
+                        const std::string& directory, const std::string& input,
+                        const std::vector<std::string>& environment) {
+  // The tests that set the environment run on POSIX hosts only.
+  if (!environment.empty()) throw std::runtime_error("no environment settings on Windows");
   HANDLE inRead, inWrite, outRead, outWrite, errRead, errWrite;
   MakePipe(inRead, inWrite, true);
   MakePipe(outRead, outWrite, false);
