@@ -25,11 +25,10 @@
 namespace qv {
 namespace {
 
-#ifndef QV_FIU_PRELOAD
+#ifdef QV_FIU_SKIP_REASON
 
 TEST(OperatingSystemFaults, NeedLibfiu) {
-  GTEST_SKIP() << "libfiu is not installed (Debian packages fiu-utils and libfiu-dev): the runs "
-                  "with faults from the operating system are skipped";
+  GTEST_SKIP() << QV_FIU_SKIP_REASON ": the runs with faults from the operating system are skipped";
 }
 
 #else
@@ -57,15 +56,14 @@ FaultRun RunWithFault(const std::string& program, const std::vector<std::string>
                       const std::string& directory, const std::string& match, const Fault& fault,
                       const std::string& report, const std::string& input = "") {
   std::remove(report.c_str());
-  const char* asan = std::getenv("ASAN_OPTIONS");
   std::vector<std::string> environment = {
-      std::string("LD_PRELOAD=") + QV_FIU_PRELOAD, "QV_FIU_CALL=" + fault.call,
-      "QV_FIU_ERRNO=" + std::to_string(fault.error), "QV_FIU_NTH=" + std::to_string(fault.nth),
-      std::string("QV_FIU_ON=") + (fault.fromThenOn ? "on" : "once"), "QV_FIU_MATCH=" + match,
-      "QV_FIU_REPORT=" + report,
-      // The preload libraries come before a sanitizer's run-time.
-      std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") +
-          "verify_asan_link_order=0"};
+      std::string("LD_PRELOAD=") + QV_FIU_PRELOAD,
+      "QV_FIU_CALL=" + fault.call,
+      "QV_FIU_ERRNO=" + std::to_string(fault.error),
+      "QV_FIU_NTH=" + std::to_string(fault.nth),
+      std::string("QV_FIU_ON=") + (fault.fromThenOn ? "on" : "once"),
+      "QV_FIU_MATCH=" + match,
+      "QV_FIU_REPORT=" + report};
   FaultRun run;
   run.result = testing::RunExecutable(program, args, directory, input, environment);
   if (auto counts = testing::ReadFile(report)) {
@@ -143,6 +141,7 @@ void SweepJob(const Job& job, const std::map<std::string, std::vector<int> >& er
   const Files before = job.files;
   Files after = Snapshot(clean.path());
   int runs = 0;
+  std::map<std::string, int> faulted;  // runs in which calls failed, by kind
   for (const auto& [call, numbers] : errors) {
     for (int error : numbers) {
       for (long nth = 1;; ++nth) {
@@ -154,6 +153,7 @@ void SweepJob(const Job& job, const std::map<std::string, std::vector<int> >& er
           FaultRun run = RunWithFault(executable(dir), job.args, where(dir), dir / "game/", fault,
                                       report, job.input);
           ++runs;
+          if (run.failures > 0) ++faulted[call];
           SCOPED_TRACE(job.program + ": " + call + " fails with errno " + std::to_string(error) +
                        " at call " + std::to_string(nth) + (fromThenOn ? " and on" : "") + "\n" +
                        run.result.output + run.result.errors);
@@ -213,7 +213,9 @@ void SweepJob(const Job& job, const std::map<std::string, std::vector<int> >& er
     }
   }
   ::testing::Test::RecordProperty("runs", runs);
-  std::printf("%s: %d runs with faults\n", job.program.c_str(), runs);
+  std::string counts;
+  for (const auto& [call, n] : faulted) counts += " " + call + " " + std::to_string(n);
+  std::printf("%s: %d runs, with failed calls:%s\n", job.program.c_str(), runs, counts.c_str());
 }
 
 const std::map<std::string, std::vector<int> > kErrors = {
