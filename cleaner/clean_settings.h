@@ -6,12 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "common/game_files.h"
 #include "platform/process.h"
 
 namespace qv::cleaner {
-
-inline constexpr int kFirstPlayer = 1;
-inline constexpr int kLastPlayer = 11;
 
 struct CleanSettings {
   bool verbose = false;

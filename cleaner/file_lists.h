@@ -26,8 +26,6 @@ inline constexpr std::string_view kRecordFileList = "CONTROL.DAT INIT.TMP";
 inline constexpr std::string_view kSettingsFileList =
     "STAT.QV CONFIG.QV HCONFIG.HST RN.DAT PCONFIG.SRC";
 
-inline constexpr std::string_view kInitFileName = "INIT.TMP";
-
 // The entry with the player number put directly in front of its dot:
 // BDATA.DAT gives BDATA3.DAT for player 3.
 std::string PlayerFileName(std::string_view entry, int player);

@@ -1,12 +1,11 @@
 #include "cleaner/init_table.h"
 
 #include "platform/dos_error.h"
-#include "platform/little_endian.h"
 
 namespace qv::cleaner {
 
-int ReadInitTable(FileSystem& files, std::string_view name, InitTable& table) {
-  std::array<uint8_t, kInitFileSize> bytes{};
+int ReadInitTable(FileSystem& files, std::string_view name, InitFileBytes& table) {
+  InitFileBytes bytes{};
   table = {};
   FileSystem::Handle handle = -1;
   int opened = files.Open(name, OpenAccess::kReadOnly, handle);
@@ -15,14 +14,12 @@ int ReadInitTable(FileSystem& files, std::string_view name, InitTable& table) {
   int result = ReadFully(files, handle, bytes.data(), bytes.size(), done);
   files.Close(handle);
   if (result != kDosOk) return result;
-  for (size_t i = 0; i < kInitPlayers; ++i) table[i] = GetU16(&bytes[2 * i]);
+  table = bytes;
   return kDosOk;
 }
 
-int WriteInitTable(FileSystem& files, std::string_view name, const InitTable& table) {
-  std::array<uint8_t, kInitFileSize> bytes{};
-  for (size_t i = 0; i < kInitPlayers; ++i) PutU16(&bytes[2 * i], table[i]);
-  return ReplaceFile(files, name, bytes.data(), bytes.size());
+int WriteInitTable(FileSystem& files, std::string_view name, const InitFileBytes& table) {
+  return ReplaceFile(files, name, table.data(), table.size());
 }
 
 }  // namespace qv::cleaner

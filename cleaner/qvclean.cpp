@@ -43,7 +43,7 @@ class Cleaner {
 
   Host& host_;
   const CleanSettings& settings_;
-  InitTable table_{};
+  InitFileBytes table_{};
   int deletedFiles_ = 0;
   // Files of the current player that exist but could not be deleted.
   int keptFiles_ = 0;
@@ -106,14 +106,14 @@ void Cleaner::CleanPlayer(int player, bool reportMissing) {
   if (keptFiles_ > 0) {
     filesStay_[static_cast<size_t>(player)] = true;
   } else {
-    table_[static_cast<size_t>(player - 1)] = 0;
+    SetInitWord(table_, player, 0);
   }
 }
 
 int Cleaner::PlayersLeft() const {
   int left = 0;
   for (int player = kFirstPlayer; player <= kLastPlayer; ++player) {
-    bool present = table_[static_cast<size_t>(player - 1)] != 0;
+    bool present = InitWord(table_, player) != 0;
     left += present || filesStay_[static_cast<size_t>(player)] ? 1 : 0;
   }
   return left;

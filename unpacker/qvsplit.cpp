@@ -5,7 +5,6 @@
 #include <string>
 
 #include "platform/dos_error.h"
-#include "platform/little_endian.h"
 #include "platform/release.h"
 #include "unpacker/command_line.h"
 #include "unpacker/result_file.h"
@@ -66,7 +65,7 @@ void UnpackPlayer(RunState& run, int player, InitWords& init) {
     Halt(0, "FATAL: Error in RST file.\r\n");
   }
   ++run.unpackedCount;
-  PutU16(init.data() + 2 * (player - 1), 1);
+  SetInitWord(init, player, 1);
   // A result file whose data could not all be written stays, whatever the
   // options, so that nothing of it is lost.
   if (run.settings.eraseResultFiles && !run.dataLeftOut) EraseResultFile(run, name);

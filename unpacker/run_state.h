@@ -9,14 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "common/game_files.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
 #include "unpacker/byte_buffer.h"
 
 namespace qv::unpacker {
-
-inline constexpr int kFirstPlayer = 1;
-inline constexpr int kLastPlayer = 11;
 
 struct Settings {
   bool eraseResultFiles = true;                 // option D clears it

@@ -86,12 +86,12 @@ void WritePlayerControlFile(RunState& run, std::string_view fileName) {
 
 InitWords LoadInitFile(RunState& run) {
   InitWords words{};
-  ReadStateFile(run, "INIT.TMP", words.data(), words.size());
+  ReadStateFile(run, kInitFileName, words.data(), words.size());
   return words;
 }
 
 void WriteInitFile(RunState& run, const InitWords& words) {
-  ReplaceGameFile(run, "INIT.TMP", words.data(), words.size(), false);
+  ReplaceGameFile(run, kInitFileName, words.data(), words.size(), false);
 }
 
 }  // namespace qv::unpacker

@@ -13,8 +13,7 @@
 
 namespace qv::unpacker {
 
-inline constexpr size_t kInitFileSize = 22;  // one word per player
-using InitWords = std::array<uint8_t, kInitFileSize>;
+using InitWords = InitFileBytes;
 
 // Reads up to 2499 entries of CONTROL.DAT into the control table (cleared
 // first); a missing or short file leaves the rest zero.
