@@ -146,6 +146,26 @@ TEST(QvcleanAllPlayers, YesCleansEveryPlayerWithFilesAndEndsTheRecord) {
   }
 }
 
+// The question names a game directory as the host spells it (upper-cased in
+// its ASCII letters only), and the files go from that directory.
+TEST(QvcleanAllPlayers, TheQuestionShowsADirectoryNamedInTheHostsCharacterSet) {
+  for (const std::string& name : qv::testing::HostCharacterSetNames()) {
+    TempDir dir;
+    qv::testing::MakeDirectory(dir / name);
+    std::string game = dir / name;
+    // The test support's writes, which take UTF-8 paths on every host.
+    for (const std::string& file : fx::PlayerFileNames(3))
+      qv::testing::WriteFile(game + "/" + file, file);
+    qv::testing::WriteFile(game + "/INIT.TMP", fx::InitTmpFor({3}));
+    auto result = RunClean(dir.path(), {name}, "y\n");
+    EXPECT_TRUE(SameBytes(kBanner + "Kill all game files in " + qv::AsciiUpperCase(name) +
+                              "\\ (y/n)?: Player 3 files deleted.\nNo player data files remain.\n",
+                          result.output))
+        << name;
+    EXPECT_TRUE(qv::testing::ListDirectory(game).empty()) << name;
+  }
+}
+
 TEST(QvcleanAllPlayers, YesWithoutPlayerFilesStillClearsTheSharedFiles) {
   TempDir dir;
   fx::WriteFiles(dir.path(), Joined({fx::WorkFileNames(), fx::LongKeptFileNames(2)}));

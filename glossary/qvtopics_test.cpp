@@ -125,6 +125,42 @@ TEST_F(QvtopicsTest, TreeEntryTakesItsLastPageAndNothingAfterIt) {
   EXPECT_TRUE(SameBytes("### Start \r\n\r\n### Last\r\n\r\n", File("T.TXT")));
 }
 
+// The help pages' own names are code page 437: the output file gets the host
+// spelling of its name, and the console shows it so.
+TEST_F(QvtopicsTest, AnOutputNameInCodePage437GetsItsHostSpelling) {
+  ResourceFileBuilder pages;
+  pages.Add(kMenu, MenuLine(5, 0, 't', "R\x90SUM\x90.TXT", "r\x82sum\x82") + "\n     ? ")
+      .Add(5, "Text \x82");
+  Put("QV.RES", pages.Build());
+  RunResult run = Run("a\n");
+  EXPECT_TRUE(
+      SameBytes("QVTOPICS v1.6 - Trevic help glossary extractor\n"
+                "(a)  R\u00C9SUM\u00C9.TXT r\u00E9sum\u00E9\n? "
+                "Making R\u00C9SUM\u00C9.TXT from QV.RES:\n"
+                ". Scanning...\n. Sorting...\n. Writing...\n",
+                run.output));
+  // The page's own text stays code page 437.
+  EXPECT_TRUE(SameBytes("### Text \x82\r\n\r\n", File("R\u00C9SUM\u00C9.TXT")));
+}
+
+// qv-res.cfg names its files in the host's character set.
+TEST_F(QvtopicsTest, ConfiguredFilesNamedInTheHostsCharacterSet) {
+  for (const std::string& name : testing::HostCharacterSetNames()) {
+    ResourceFileBuilder pages;
+    pages.Add(kMenu, MenuLine(5, 0, 't', "T.TXT", "tree") + "\n     ? ").Add(5, "Old");
+    Put("QV.RES", pages.Build());
+    Put(name + ".res", ResourceFileBuilder().Add(5, "New").Build());
+    Put("qv-res.cfg", name + ".res ; " + name + "\r\n" + name + ".missing\r\n");
+    RunResult run = Run("a\n");
+    EXPECT_TRUE(
+        run.output.starts_with("QVTOPICS v1.6 - Trevic help glossary extractor\n"
+                               "WARNING: Can't load additional resource file " +
+                               name + ".missing\n"))
+        << run.output;
+    EXPECT_TRUE(SameBytes("### New\r\n\r\n", File("T.TXT"))) << name;
+  }
+}
+
 TEST_F(QvtopicsTest, TreeEntryKeepsTheFirstThousandPagesFoundAndSortsThem) {
   // Page 1 refers to pages 2 to 1000 in a scrambled order, then to 1001 to
   // 1100, which do not exist and must never be looked up.

@@ -32,7 +32,7 @@ void AddConfiguredFiles(Host& host, std::unique_ptr<ResourceFile>& head) {
   }
   DosTextReader config(host.files, handle);
   while (!config.AtEnd()) {
-    Text name = RegisteredName(config.ReadLine());
+    Text name = RegisteredHostName(config.ReadLine());
     if (name.empty()) continue;
     auto stream = OpenForReading(host, name);
     if (stream->Status != kStreamOk) {

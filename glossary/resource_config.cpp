@@ -1,6 +1,7 @@
 #include "glossary/resource_config.h"
 
 #include "common/strings.h"
+#include "platform/code_page.h"
 #include "platform/dos_error.h"
 
 namespace qv::glossary {
@@ -14,6 +15,12 @@ Text RegisteredName(const Text& line) {
   Text name(line.view().substr(0, line.view().find(';')));
   Trim(name, kTrimBoth);
   return name;
+}
+
+Text RegisteredHostName(const Text& hostLine) {
+  Text name = RegisteredName(hostLine);
+  if (IsAscii(name.view())) return name;
+  return Text(DosFromHost(name.view()));
 }
 
 int DosTextReader::Peek() {

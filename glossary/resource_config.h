@@ -19,6 +19,10 @@ inline constexpr std::string_view kResourceConfigName = "qv-res.cfg";
 // ";", without blanks (NUL, tab, space) at both ends. Empty for blank and
 // comment lines.
 Text RegisteredName(const Text& line);
+// The same for a line as the file holds it: the player writes qv-res.cfg in
+// the host's character set, so the name comes back as program text
+// (code_page.h).
+Text RegisteredHostName(const Text& hostLine);
 
 class DosTextReader {
  public:

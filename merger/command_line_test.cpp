@@ -2,6 +2,8 @@
 // the executable.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "merger/merger_test_support.h"
 
 namespace qv::testing {
@@ -101,6 +103,26 @@ TEST(QvfuseCommandLine, AnAbsoluteHostPathKeepsItsSpelling) {
   WriteChart(dir, "Game/chart4.qv", SmallChart(4));
   RunResult result = RunQvfuse(dir, {dir / "Game"});
   EXPECT_TRUE(SameBytes(MergeConsole(dir / "Game\\", {4}), result.output));
+}
+
+// A game directory named in the host's character set is found, upper-cased
+// in its ASCII letters only, and shown as the host spells it.
+TEST(QvfuseCommandLine, NamesInTheHostsCharacterSetShowAsTheHostSpellsThem) {
+  for (const std::string& name : HostCharacterSetNames()) {
+    TempDir dir;
+    MakeDirectory(dir / name);
+    WriteChart(dir, name + "/chart2.qv", SmallChart(1));
+    RunResult result = RunQvfuse(dir, {name});
+    EXPECT_TRUE(SameBytes(MergeConsole(AsciiUpperCase(name) + "\\", {2}), result.output)) << name;
+    EXPECT_TRUE(FileExistsOnDisk(dir / (name + "/chart.qv"))) << name;
+    // A typed name, as it was typed.
+    std::filesystem::remove(HostPath(dir / (name + "/chart.qv")));
+    result = RunQvfuse(dir, {}, name + "\n\n");
+    EXPECT_TRUE(result.output.ends_with(LoadedLines(name + "\\", {2}) + Bullet("Pass 1") +
+                                        Bullet("Pass 2") + Bullet("Done.")))
+        << result.output;
+    EXPECT_TRUE(FileExistsOnDisk(dir / (name + "/chart.qv"))) << name;
+  }
 }
 
 const std::string kDialogueIntro =

@@ -1,67 +1,25 @@
 #include "platform/console.h"
 
-#include <cstdint>
 #include <istream>
 #include <ostream>
 
+#include "platform/code_page.h"
+
 namespace qv {
-namespace {
-
-// Code page 437, bytes 0x80 to 0xFF, as Unicode code points (the IBM PC
-// character set as the Unicode Consortium's CP437 mapping gives it).
-constexpr uint16_t kCp437High[128] = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 80
-    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  // 88
-    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 90
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,  // 98
-    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // A0
-    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,  // A8
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // B0
-    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,  // B8
-    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // C0
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,  // C8
-    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // D0
-    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,  // D8
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // E0
-    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,  // E8
-    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0
-    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
-};
-
-}  // namespace
-
-std::string Cp437ToUtf8(unsigned char byte) {
-  if (byte < 0x80) return std::string(1, static_cast<char>(byte));
-  uint16_t code = kCp437High[byte - 0x80];
-  std::string utf8;
-  if (code < 0x800) {
-    utf8 += static_cast<char>(0xC0 | (code >> 6));
-  } else {
-    utf8 += static_cast<char>(0xE0 | (code >> 12));
-    utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-  }
-  utf8 += static_cast<char>(0x80 | (code & 0x3F));
-  return utf8;
-}
 
 void Console::Write(std::string_view text) {
-  std::string shown;
-  shown.reserve(text.size());
-  for (char c : text) {
-    if (pendingCr_) {
-      pendingCr_ = false;
-      if (c != '\n') shown += '\r';
-    }
-    auto byte = static_cast<unsigned char>(c);
-    if (byte == '\r') {
-      pendingCr_ = true;
-    } else if (byte < 0x80) {
-      shown += c;
-    } else {
-      shown += Cp437ToUtf8(byte);
-    }
+  if (pending_.empty() && IsAscii(text) && text.find('\r') == std::string_view::npos) {
+    out_ << text;
+    return;
   }
-  out_ << shown;
+  // An escape or a CR LF may be cut between two writes: the end that may
+  // still be one waits for the next write.
+  std::string joined = std::move(pending_);
+  joined += text;
+  std::string_view all = joined;
+  size_t ready = all.size() - UnfinishedEscapeLength(all);
+  out_ << HostFromDos(all.substr(0, ready), true);
+  pending_.assign(all.substr(ready));
 }
 
 void Console::WriteLine(std::string_view text) {
@@ -70,10 +28,8 @@ void Console::WriteLine(std::string_view text) {
 }
 
 void Console::Flush() {
-  if (pendingCr_) {
-    pendingCr_ = false;
-    out_ << '\r';
-  }
+  out_ << HostFromDos(pending_, true);
+  pending_.clear();
   out_.flush();
 }
 
@@ -91,6 +47,7 @@ bool Console::ReadLine(std::string& line) {
   }
   if (c == std::char_traits<char>::eof()) in_.clear(std::ios::eofbit);
   if (!line.empty() && line.back() == '\r') line.pop_back();
+  line = DosFromHost(line);
   return true;
 }
 

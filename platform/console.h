@@ -1,8 +1,10 @@
 // The console: standard output for all text, standard input for answers.
 // Programs write code page 437 text with their own line ends; the console shows
-// it the way this host expects: bytes 0x80..0xFF as the UTF-8 form of their
-// CP437 character, CR LF as a plain LF. A bare CR stays the byte 0x0D, so a
-// progress line can still be overwritten.
+// it the way this host expects (HostFromDos): bytes 0x80..0xFF as the UTF-8
+// form of their CP437 character, a name's escaped characters as the host
+// spells them, CR LF as a plain LF. A bare CR stays the byte 0x0D, so a
+// progress line can still be overwritten. Typed lines come in as program text
+// (DosFromHost).
 #pragma once
 
 #include <iosfwd>
@@ -29,10 +31,7 @@ class Console {
  private:
   std::istream& in_;
   std::ostream& out_;
-  bool pendingCr_ = false;
+  std::string pending_;  // the end of a write that may be the start of an escape
 };
-
-// The UTF-8 form of a CP437 byte.
-std::string Cp437ToUtf8(unsigned char byte);
 
 }  // namespace qv

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/code_page.h"
 #include "platform/dos_error.h"
 #include "platform/interrupts.h"
 
@@ -276,7 +277,8 @@ int DosErrorFromErrno(int error, const std::string& hostPath, const DirectoryNam
 }
 
 std::string PosixFileSystem::Resolve(std::string_view name) {
-  return ResolveHostPath(name, &names_);
+  if (IsAscii(name)) return ResolveHostPath(name, &names_);
+  return ResolveHostPath(HostFromDos(name), &names_);
 }
 
 int PosixFileSystem::Open(std::string_view name, OpenAccess access, Handle& handle) {

@@ -1,6 +1,7 @@
-// The file services over POSIX. DOS-form names are mapped to host paths the way
-// a DOS emulator does it: "\" is read as "/", and a path component that does
-// not exist with its exact spelling is looked up ignoring ASCII case (the first
+// The file services over POSIX. DOS-form names, in code page 437, are put in
+// host text (UTF-8, code_page.h) and mapped to host paths the way a DOS
+// emulator does it: "\" is read as "/", and a path component that does not
+// exist with its exact spelling is looked up ignoring ASCII case (the first
 // match in sorted order wins), so GAME\PLAYER3.RST finds game/player3.rst.
 #pragma once
 

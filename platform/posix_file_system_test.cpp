@@ -95,6 +95,21 @@ TEST(PosixFileSystem, RemembersEverySpellingOfANameInSortedOrder) {
   EXPECT_TRUE(testing::ListDirectory(dir.path()).empty());
 }
 
+// Names are code page 437 and reach the host in its spelling, UTF-8; a
+// character code page 437 lacks comes escaped (code_page.h). The look-up that
+// ignores case works on the host spelling.
+TEST(PosixFileSystem, NamesAreCodePage437AndGetTheirHostSpelling) {
+  TempDir dir;
+  const std::string host = "sp\xC3\xA4t \xE2\x96\xA0 \xD0\xB8.dat";  // "spät ■ и.dat"
+  PosixFileSystem files;
+  FileSystem::Handle handle;
+  ASSERT_EQ(files.Create(dir / "sp\x84t \xFE \r\xD0\xB8.dat", handle), kDosOk);
+  ASSERT_EQ(files.Close(handle), kDosOk);
+  EXPECT_EQ(testing::ListDirectory(dir.path()), std::vector<std::string>{host});
+  ASSERT_EQ(files.Open(dir / "SP\x84T \xFE \r\xD0\xB8.DAT", OpenAccess::kReadOnly, handle), kDosOk);
+  EXPECT_EQ(files.Close(handle), kDosOk);
+}
+
 TEST(PosixFileSystem, ReadOnlyDirectoryDeniesCreation) {
   if (geteuid() == 0) GTEST_SKIP() << "root is never denied";
   TempDir dir;

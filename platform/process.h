@@ -74,7 +74,8 @@ int RunProgram(Host& host, RunFunction run);
 // The executable's main: a host over this process (the host's files, standard
 // input and output, the parameters, the program's own path, which on POSIX is
 // StartPath and on Windows the module's file; on Windows also the raw command
-// tail), then RunProgram. Standard output gets the console's
+// tail), then RunProgram. The parameters, the tail and the path come in as
+// program text (DosFromHost, code_page.h). Standard output gets the console's
 // bytes unchanged (no LF to CR LF on Windows); a Windows console window is
 // written in UTF-16, so it shows the code page 437 characters whatever its
 // code page.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "platform/code_page.h"
 #include "platform/interrupts.h"
 #include "platform/posix_file_system.h"
 #include "platform/process.h"
@@ -69,8 +70,8 @@ int HostMain(int argc, char** argv, RunFunction run) {
   XmsDriver xms;
   Console console(std::cin, std::cout);
   std::string startPath = StartPath(argc > 0 ? argv[0] : nullptr, std::getenv("PATH"));
-  Host host{files, heap, xms, console, {}, std::move(startPath), {}};
-  for (int i = 1; i < argc; ++i) host.args.emplace_back(argv[i]);
+  Host host{files, heap, xms, console, {}, DosFromHost(startPath), {}};
+  for (int i = 1; i < argc; ++i) host.args.push_back(DosFromHost(argv[i]));
   return RunProgram(host, run);
 }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "platform/code_page.h"
 #include "platform/interrupts.h"
 #include "platform/process.h"
 #include "platform/windows_command_line.h"
@@ -52,10 +53,12 @@ int HostMain(int, char**, RunFunction run) {
   XmsDriver xms;
   Console console(IsConsoleWindow(input) ? typed : std::cin,
                   IsConsoleWindow(output) ? window : std::cout);
-  Host host{files, heap, xms, console, {}, OwnPath(), {}};
+  Host host{files, heap, xms, console, {}, DosFromHost(OwnPath()), {}};
   const wchar_t* line = GetCommandLineW();
-  host.args = WindowsParameters(line);
-  host.rawCommandTail = WindowsCommandTail(line);
+  for (const std::string& parameter : WindowsParameters(line)) {
+    host.args.push_back(DosFromHost(parameter));
+  }
+  host.rawCommandTail = DosFromHost(WindowsCommandTail(line));
   return RunProgram(host, run);
 }
 

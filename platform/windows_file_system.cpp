@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/code_page.h"
 #include "platform/dos_error.h"
 #include "platform/interrupts.h"
 
@@ -64,6 +65,13 @@ std::wstring WideHostName(std::string_view name) {
   return wide;
 }
 
+namespace {
+
+// The wide name Windows gets for a program's name in code page 437.
+std::wstring WideName(std::string_view name) { return WideHostName(HostFromDos(name)); }
+
+}  // namespace
+
 std::string Utf8FromWide(std::wstring_view text) {
   if (text.empty()) return {};
   int size = static_cast<int>(text.size());
@@ -123,7 +131,7 @@ int WindowsFileSystem::OpenHost(std::string_view name, unsigned long access,
   if (slot == open_.end() && open_.size() >= static_cast<size_t>(maxOpenFiles_)) {
     return kDosTooManyOpenFiles;
   }
-  std::wstring wide = WideHostName(name);
+  std::wstring wide = WideName(name);
   if (wide.empty()) return kDosFileNotFound;
   if (Refused(wide, (access & GENERIC_WRITE) != 0)) return kDosAccessDenied;
   HANDLE native = CreateFileW(wide.c_str(), access, kShareAll, nullptr, disposition,
@@ -148,7 +156,7 @@ int WindowsFileSystem::Create(std::string_view name, Handle& handle) {
 
 int WindowsFileSystem::CreateTemporary(std::string_view name, Handle& handle) {
   // Whatever holds the name (a directory too) makes it taken, not refused.
-  if (GetFileAttributesW(WideHostName(name).c_str()) != INVALID_FILE_ATTRIBUTES) {
+  if (GetFileAttributesW(WideName(name).c_str()) != INVALID_FILE_ATTRIBUTES) {
     return kDosFileExists;
   }
   int result = kDosOk;
@@ -234,7 +242,7 @@ int WindowsFileSystem::Sync(Handle handle) {
 }
 
 int WindowsFileSystem::Delete(std::string_view name) {
-  std::wstring wide = WideHostName(name);
+  std::wstring wide = WideName(name);
   if (wide.empty()) return kDosFileNotFound;
   if (Refused(wide, true)) return kDosAccessDenied;
   if (!DeleteFileW(wide.c_str())) return DosErrorFromWindows(GetLastError());
@@ -243,7 +251,7 @@ int WindowsFileSystem::Delete(std::string_view name) {
 }
 
 int WindowsFileSystem::GetAttributes(std::string_view name, uint16_t& attributes) {
-  std::wstring wide = WideHostName(name);
+  std::wstring wide = WideName(name);
   if (wide.empty()) return kDosFileNotFound;
   DWORD found = GetFileAttributesW(wide.c_str());
   if (found == INVALID_FILE_ATTRIBUTES) return DosErrorFromWindows(GetLastError());
@@ -255,8 +263,8 @@ int WindowsFileSystem::GetAttributes(std::string_view name, uint16_t& attributes
 }
 
 int WindowsFileSystem::Rename(std::string_view from, std::string_view to) {
-  std::wstring source = WideHostName(from);
-  std::wstring target = SpeltAsOnDisk(WideHostName(to));
+  std::wstring source = WideName(from);
+  std::wstring target = SpeltAsOnDisk(WideName(to));
   if (source.empty() || target.empty()) return kDosFileNotFound;
   if (!MoveFileExW(source.c_str(), target.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {

@@ -1,7 +1,7 @@
 // The file services over Win32. Windows already reads names the way DOS does
 // ("\" as separator, drive letters, any case), so DOS-form names are used as
-// they are; "/" is taken as "\" too. Names are UTF-8 texts (the ANSI code page
-// is tried when they are not valid UTF-8) and reach Windows as wide names.
+// they are; "/" is taken as "\" too. Names are program text in code page 437,
+// which reaches Windows as the wide form of its host text (code_page.h).
 #pragma once
 
 #include <string>
@@ -47,8 +47,9 @@ class WindowsFileSystem : public FileSystem {
   std::vector<void*> open_;  // slot i is DOS handle kFirstHandle + i; null when free
 };
 
-// The wide name that Windows gets for a DOS-form name: UTF-8 (or else ANSI)
-// decoded, "/" turned into "\", cut at a NUL as DOS would.
+// The wide name that Windows gets for a host name: UTF-8 (or else ANSI)
+// decoded, "/" turned into "\", cut at a NUL as DOS would. The file system
+// hands it the program's names in their host form (HostFromDos).
 std::wstring WideHostName(std::string_view name);
 
 // The UTF-8 form of a wide text from Windows.

@@ -35,14 +35,17 @@ TEST(WindowsFileSystem, TakesBothSeparatorsAndAnyCase) {
   EXPECT_EQ(testing::ListDirectory(dir / "game"), std::vector<std::string>{"SHIP3.DAT"});
 }
 
-TEST(WindowsFileSystem, NamesAreUtf8) {
+// Names are code page 437 and reach Windows in their host spelling; a
+// character code page 437 lacks comes escaped (code_page.h).
+TEST(WindowsFileSystem, NamesAreCodePage437AndGetTheirHostSpelling) {
   TempDir dir;
-  const std::string name = "sp\xC3\xA4t \xE2\x96\xA0.dat";  // "spät ■.dat"
+  const std::string name = "sp\x84t \xFE \r\xD0\xB8.dat";
+  const std::string host = "sp\xC3\xA4t \xE2\x96\xA0 \xD0\xB8.dat";  // "spät ■ и.dat"
   WindowsFileSystem files;
   FileSystem::Handle handle;
   ASSERT_EQ(files.Create(dir / name, handle), kDosOk);
   ASSERT_EQ(files.Close(handle), kDosOk);
-  EXPECT_EQ(testing::ListDirectory(dir.path()), std::vector<std::string>{name});
+  EXPECT_EQ(testing::ListDirectory(dir.path()), std::vector<std::string>{host});
   EXPECT_TRUE(PathExists(files, dir / name));
   EXPECT_EQ(files.Rename(dir / name, dir / "plain.dat"), kDosOk);
   EXPECT_EQ(testing::ListDirectory(dir.path()), std::vector<std::string>{"plain.dat"});

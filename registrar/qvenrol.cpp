@@ -6,6 +6,7 @@
 #include "common/strings.h"
 #include "glossary/resource_config.h"
 #include "glossary/resource_file.h"
+#include "platform/code_page.h"
 #include "platform/dos_error.h"
 #include "platform/release.h"
 
@@ -16,7 +17,7 @@ using glossary::DosTextReader;
 using glossary::IsValidResourceFile;
 using glossary::kResourceConfigName;
 using glossary::kResourceHeaderSize;
-using glossary::RegisteredName;
+using glossary::RegisteredHostName;
 
 namespace {
 
@@ -68,11 +69,18 @@ void TestResourceFile(Host& host, const Text& trevicDirectory, const Text& name)
 
 // Writes the whole configuration file beside the old one and renames it into
 // place, so that a failed write leaves the old registrations intact. True
-// when the disk confirmed it; false when it is in place all the same.
-bool WriteConfig(Host& host, const Text& path, const std::vector<Text>& lines) {
+// when the disk confirmed it; false when it is in place all the same. The
+// lines are in the host's character set, as the file held them, and so is
+// `added`, a line to add after them unless it is empty.
+bool WriteConfig(Host& host, const Text& path, const std::vector<Text>& hostLines,
+                 std::string_view added) {
   std::string text;
-  for (const Text& line : lines) {
+  for (const Text& line : hostLines) {
     text += line.view();
+    text += "\r\n";
+  }
+  if (!added.empty()) {
+    text += added;
     text += "\r\n";
   }
   int result = ReplaceFile(host.files, path, text.data(), text.size());
@@ -88,8 +96,9 @@ void WarnUnlessConfirmed(Host& host, bool confirmed) {
   }
 }
 
-// The lines of an existing configuration file, and whether one of them
-// registers `key`. Ends the run when the file cannot be read or is too long.
+// The lines of an existing configuration file, as the file holds them in the
+// host's character set, and whether one of them registers `key`. Ends the run
+// when the file cannot be read or is too long.
 std::vector<Text> ReadConfig(Host& host, FileSystem::Handle handle, const Text& key,
                              bool& registered) {
   std::vector<Text> lines;
@@ -101,7 +110,7 @@ std::vector<Text> ReadConfig(Host& host, FileSystem::Handle handle, const Text& 
       Fail("ERROR: QV-RES.CFG is too long.");
     }
     lines.push_back(config.ReadLine());
-    if (UpperCase(RegisteredName(lines.back())) == key) registered = true;
+    if (UpperCase(RegisteredHostName(lines.back())) == key) registered = true;
   }
   if (config.Failure() != kDosOk) {
     host.files.Close(handle);
@@ -121,7 +130,7 @@ void Register(Host& host, const Text& trevicDirectory, const Text& line, const T
   // open said.
   if ((opened == kDosFileNotFound || opened == kDosPathNotFound) &&
       !IsExistingFile(host.files, path.view())) {
-    bool confirmed = WriteConfig(host, path, {Text(kConfigTitle), line});
+    bool confirmed = WriteConfig(host, path, {Text(kConfigTitle)}, HostFromDos(line.view()));
     host.console.WriteLine("Created QV-RES.CFG and added " + key.str());
     WarnUnlessConfirmed(host, confirmed);
     return;
@@ -131,8 +140,7 @@ void Register(Host& host, const Text& trevicDirectory, const Text& line, const T
   if (opened != kDosOk) Fail("ERROR: I/O error.");
   bool registered = false;
   std::vector<Text> lines = ReadConfig(host, handle, key, registered);
-  if (!registered) lines.push_back(line);
-  bool confirmed = WriteConfig(host, path, lines);
+  bool confirmed = WriteConfig(host, path, lines, registered ? "" : HostFromDos(line.view()));
   if (registered) {
     host.console.WriteLine("File " + key.str() + " was already registered.");
   } else {

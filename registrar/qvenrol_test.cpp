@@ -158,6 +158,44 @@ TEST_F(QvenrolTest, TheKeyIsCutAt127Characters) {
   EXPECT_TRUE(SameBytes(before, Config()));
 }
 
+// Names in the host's character set: the messages show them as the host
+// spells them, qv-res.cfg holds them so, and a name listed in another ASCII
+// case is already registered.
+TEST_F(QvenrolTest, NamesInTheHostsCharacterSet) {
+  for (const std::string& name : testing::HostCharacterSetNames()) {
+    std::filesystem::remove(testing::HostPath(dir_ / "qv-res.cfg"));
+    Put(name + ".res", ResourceFileBuilder().Add(1, "page").Build());
+    std::string key = qv::AsciiUpperCase(name) + ".RES";
+    RunResult run = Run({name + ".res", "; " + name});
+    EXPECT_EQ(run.exitCode, 0) << name;
+    EXPECT_TRUE(SameBytes("Created QV-RES.CFG and added " + key + "\n", run.output)) << name;
+    const std::string config = kConfigTitle + name + ".res ; " + name + "\r\n";
+    EXPECT_TRUE(SameBytes(config, Config())) << name;
+    run = Run({qv::AsciiUpperCase(name) + ".res"});
+    EXPECT_TRUE(SameBytes("File " + key + " was already registered.\n", run.output)) << name;
+    EXPECT_TRUE(SameBytes(config, Config())) << name;
+    run = Run({name + ".txt"});
+    EXPECT_TRUE(SameBytes("ERROR: Could not open file " + name + ".txt\n", run.output)) << name;
+  }
+}
+
+// A Trevic directory named in the host's character set holds the program and
+// gets its qv-res.cfg.
+TEST_F(QvenrolTest, ATrevicDirectoryNamedInTheHostsCharacterSet) {
+  for (const std::string& name : testing::HostCharacterSetNames()) {
+    testing::MakeDirectory(dir_ / name);
+    std::filesystem::copy_file(testing::ProgramPath("qvenrol"),
+                               testing::HostPath(dir_ / (name + "/qvenrol")));
+    Put(name + "/extra.res", ResourceFileBuilder().Add(1, "page").Build());
+    RunResult run =
+        testing::RunExecutable(dir_ / (name + "/qvenrol"), {"extra.res"}, dir_ / "elsewhere");
+    EXPECT_TRUE(SameBytes("Created QV-RES.CFG and added EXTRA.RES\n", run.output)) << name;
+    EXPECT_TRUE(SameBytes(kConfigTitle + "extra.res\r\n",
+                          ReadFile(dir_ / (name + "/qv-res.cfg")).value_or("<missing>")))
+        << name;
+  }
+}
+
 TEST_F(QvenrolTest, HundredLinesAcceptOneMoreAndThenNoMore) {
   std::string hundred;
   for (int i = 0; i < 100; ++i) hundred += "; line " + std::to_string(i) + "\r\n";

@@ -111,6 +111,20 @@ TEST(CommandLine, APlayerNumberMayHaveAnyNumberOfLeadingZeros) {
   }
 }
 
+// A game directory named in the host's character set: the parameter is
+// upper-cased in its ASCII letters only and still finds the directory.
+TEST(CommandLine, UnpacksInADirectoryNamedInTheHostsCharacterSet) {
+  for (const std::string& name : HostCharacterSetNames()) {
+    Game game;
+    MakeDirectory(game.dir / name);
+    game.Put(name + "/PLAYER3.RST", result_fixture::Build(result_fixture::SampleResult()).bytes);
+    RunResult run = game.Run({name});
+    EXPECT_TRUE(run.output.ends_with("\n1 RST file unpacked.\n")) << name << run.output;
+    EXPECT_TRUE(game.Has(name + "/GEN3.DAT")) << name;
+    EXPECT_FALSE(game.Has(name + "/PLAYER3.RST")) << name;
+  }
+}
+
 TEST(CommandLine, TakesAnExistingPathThatBeginsWithASlashAsTheDirectory) {
   Game game;
   game.PutResult(4, result_fixture::SampleResult());

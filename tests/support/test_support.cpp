@@ -65,7 +65,21 @@ std::vector<std::string> ListDirectory(const std::string& path) {
   return names;
 }
 
+std::filesystem::path HostPath(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
 #endif  // the Windows versions are in test_support_windows.cpp
+
+std::vector<std::string> HostCharacterSetNames() {
+  return {
+      "jeu \u00E9",                                                     // jeu é
+      "\u00FCber Stra\u00DFe",                                          // über Straße
+      "\u0438\u0433\u0440\u0430",                                       // игра
+      "\u03C0\u03BB\u03AC\u03BD\u03B7\u03C4\u03B5\u03C2",               // πλάνητες
+      "Mix \u00C9t\u00E9 \u00DC\u00FC \u0416\u0436 \u03A9\u03C9 Game",  // Mix Été Üü Жж Ωω Game
+  };
+}
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/captured_host.h"
 #include "platform/faulty_file_system.h"
 #include "platform/little_endian.h"
@@ -62,6 +64,14 @@ std::vector<std::string> ListDirectory(const std::string& path);
 // Success when both byte strings are equal; otherwise the first differing
 // offset and the bytes around it.
 ::testing::AssertionResult SameBytes(const std::string& expected, const std::string& actual);
+
+// Names in the host's character set (UTF-8) for the tests of names beyond
+// ASCII: letters that code page 437 has (é, ü, ß, É, Ω), Cyrillic and Greek
+// that it lacks, and mixes of these with lower and upper case.
+std::vector<std::string> HostCharacterSetNames();
+// A host path for std::filesystem: the UTF-8 text taken as such on every host
+// (a plain string would be read in the ANSI code page on Windows).
+std::filesystem::path HostPath(const std::string& utf8);
 
 struct RunResult {
   int exitCode = -1;

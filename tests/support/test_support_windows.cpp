@@ -23,13 +23,14 @@ int symlink(const char*, const char*) {
 }  // namespace qv
 
 namespace qv::testing {
-namespace {
 
 std::filesystem::path HostPath(const std::string& utf8) {
   std::string name = utf8;
   std::replace(name.begin(), name.end(), '/', '\\');
   return std::filesystem::path(std::u8string(name.begin(), name.end()));
 }
+
+namespace {
 
 std::string Utf8(const std::filesystem::path& path) {
   std::u8string text = path.u8string();
