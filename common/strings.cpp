@@ -47,10 +47,14 @@ void TrimSpaces(Text& text) {
   text.DropFront(start);
 }
 
-Text Trimmed(const Text& text) {
-  Text copy = text;
-  TrimSpaces(copy);
-  return copy;
+Text Trimmed(const Text& text) { return Text(TrimmedSpaces(text.view())); }
+
+std::string_view TrimmedSpaces(std::string_view text) {
+  size_t end = text.size();
+  while (end > 0 && text[end - 1] == ' ') --end;
+  size_t start = 0;
+  while (start < end && text[start] == ' ') ++start;
+  return text.substr(start, end - start);
 }
 
 bool IsBlank(char c) { return c == '\0' || c == '\t' || c == ' '; }

@@ -31,6 +31,8 @@ bool FileExists(FileSystem& files, const Text& name);
 // Removes spaces (only the character 32) at the end, then at the start.
 void TrimSpaces(Text& text);
 Text Trimmed(const Text& text);
+// The same over a view: the part of `text` without spaces at either end.
+std::string_view TrimmedSpaces(std::string_view text);
 
 // NUL, tab and space.
 bool IsBlank(char c);

@@ -72,6 +72,17 @@ bool Occurs(std::string_view part, std::string_view whole) {
   return whole.find(part) != std::string_view::npos;
 }
 
+// a + " " + b, cut at the length of a text, made in `joined`: the comments of
+// thousands of objects are joined without a heap block each.
+std::string_view Joined(std::string_view a, std::string_view b, char (&joined)[Text::kMaxLength]) {
+  size_t n = std::min(a.size(), Text::kMaxLength);
+  std::memcpy(joined, a.data(), n);
+  if (n < Text::kMaxLength) joined[n++] = ' ';
+  size_t rest = std::min(b.size(), Text::kMaxLength - n);
+  if (rest > 0) std::memcpy(joined + n, b.data(), rest);
+  return std::string_view(joined, n + rest);
+}
+
 }  // namespace
 
 Merge::Merge(RunState& state, int fileCount)
@@ -231,6 +242,7 @@ void Merge::MergeProperties(Stream& output, int16_t kind, int16_t id) {
   ValueSet& merged = mergedValues_;
   merged.Make(0);
   Text scratchA, scratchB;
+  char joined[Text::kMaxLength];
   for (int file = 0; file < fileCount_; ++file) {
     std::optional<int32_t> body = LookUp(file, kind, id);
     if (!body) continue;
@@ -245,10 +257,7 @@ void Merge::MergeProperties(Stream& output, int16_t kind, int16_t id) {
         std::string_view a = values.ViewOfSlot(j, scratchA);
         std::string_view b = merged.ViewOfSlot(f, scratchB);
         if (Occurs(a, b) || Occurs(b, a)) continue;
-        Text joined(a);
-        joined.Append(" ");
-        joined.Append(b);
-        Text text = Trimmed(joined);
+        std::string_view text = TrimmedSpaces(Joined(a, b, joined));
         if (!text.empty()) merged.SetString(f, text);
       } else if (merged.IsEmpty(f)) {
         merged.CopySlot(f, values, j);
