@@ -38,14 +38,7 @@ bool FileExists(FileSystem& files, const Text& name) {
   return IsExistingFile(files, looked_up);
 }
 
-void TrimSpaces(Text& text) {
-  size_t end = text.length();
-  while (end > 0 && text[end - 1] == ' ') --end;
-  text.Cut(end);
-  size_t start = 0;
-  while (start < text.length() && text[start] == ' ') ++start;
-  text.DropFront(start);
-}
+void TrimSpaces(Text& text) { text = Text(TrimmedSpaces(text.view())); }
 
 Text Trimmed(const Text& text) { return Text(TrimmedSpaces(text.view())); }
 
