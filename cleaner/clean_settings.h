@@ -24,6 +24,9 @@ struct CleanSettings {
   std::string shownDirectory;
 };
 
+// The letters of the options ("?" aside); each option is a parameter of its own.
+inline constexpr std::string_view kOptionLetters = "XWL";
+
 // Reads the parameters in command-line order. Ends the run (exit code 0) with
 // the usage screen or the invalid-parameter message.
 CleanSettings ReadCleanSettings(Host& host);

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "common/stream.h"
+#include "common/strings.h"
 #include "platform/dos_error.h"
 
 namespace qv {
@@ -8,8 +9,7 @@ DosFileStream::DosFileStream(FileSystem& files, const Text& name, uint16_t mode)
   // DOS took at most 79 characters of a name; paths on this host are often
   // longer, and a cut one would name another file, so the whole text is used
   // (up to the NUL that ends a name as DOS sees it).
-  std::string_view dosName = name.view();
-  dosName = dosName.substr(0, dosName.find('\0'));
+  std::string_view dosName = DosName(name);
   FileSystem::Handle handle = -1;
   int result;
   if ((mode >> 8) == 0x3C) {

@@ -29,13 +29,16 @@ void ReplaceFileName(Text& path, const Text& name) {
   path.Append(name.view().substr(0, kShortPathLength), kShortPathLength);
 }
 
+std::string_view DosName(const Text& name) {
+  std::string_view chars = name.view();
+  return chars.substr(0, chars.find('\0'));
+}
+
 bool FileExists(FileSystem& files, const Text& name) {
   // A NUL ends the name as DOS sees it. DOS looked at the first 80
   // characters only; on this host that would look up another file, so the
   // whole text counts.
-  std::string_view looked_up = name.view();
-  looked_up = looked_up.substr(0, looked_up.find('\0'));
-  return IsExistingFile(files, looked_up);
+  return IsExistingFile(files, DosName(name));
 }
 
 void TrimSpaces(Text& text) { text = Text(TrimmedSpaces(text.view())); }

@@ -27,6 +27,8 @@ void ReplaceFileName(Text& path, const Text& name);
 // True when a file of that name (up to a NUL) exists that is
 // neither a directory nor a volume label. Every failure counts as absent.
 bool FileExists(FileSystem& files, const Text& name);
+// The file name as DOS sees it: the text up to its first NUL.
+std::string_view DosName(const Text& name);
 
 // Removes spaces (only the character 32) at the end, then at the start.
 void TrimSpaces(Text& text);

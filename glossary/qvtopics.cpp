@@ -1,8 +1,10 @@
 #include "glossary/qvtopics.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
+#include "common/strings.h"
 #include "glossary/glossary_builder.h"
 #include "glossary/glossary_output.h"
 #include "glossary/menu.h"
@@ -31,10 +33,15 @@ int RunQvtopics(Host& host) {
   using namespace glossary;
   AnswerReleaseParameters(host, "qvtopics", HelpScreen);
   host.console.Write(kBanner);
-  std::unique_ptr<ResourceFile> chain = OpenResourceChain(host);
+  std::vector<std::string> read;
+  std::unique_ptr<ResourceFile> chain = OpenResourceChain(host, read);
   MenuEntry entry = ChooseEntry(host, *chain);
   const std::string name = entry.outputName.str();
-  if (!IsSafeOutputName(entry.outputName)) Halt(0, "Can't create " + name + ".\r\n");
+  // A menu that names one of the files the glossary is made from must not
+  // have it overwritten.
+  std::string dosName(DosName(UpperCase(entry.outputName)));
+  bool readFile = std::find(read.begin(), read.end(), dosName) != read.end();
+  if (!IsSafeOutputName(entry.outputName) || readFile) Halt(0, "Can't create " + name + ".\r\n");
   GlossaryOutput output(host, entry.outputName);
   if (!output.Created()) Halt(0, "Can't create " + name + ".\r\n");
   output.Say("Making " + name + " from QV.RES:\r\n");

@@ -23,7 +23,9 @@ std::unique_ptr<ResourceFile> InitReadingAhead(Host& host, std::unique_ptr<DosFi
   return ResourceFile::Init(host.heap, std::make_unique<ReadAheadStream>(std::move(stream)));
 }
 
-void AddConfiguredFiles(Host& host, std::unique_ptr<ResourceFile>& head) {
+void AddConfiguredFiles(Host& host, std::unique_ptr<ResourceFile>& head,
+                        std::vector<std::string>& read) {
+  read.emplace_back(DosName(UpperCase(Text(kResourceConfigName))));
   FileSystem::Handle handle = -1;
   if (host.files.Open(kResourceConfigName, OpenAccess::kReadOnly, handle) != kDosOk) {
     // Only a configuration file that is not there means no additional files.
@@ -34,6 +36,7 @@ void AddConfiguredFiles(Host& host, std::unique_ptr<ResourceFile>& head) {
   while (!config.AtEnd()) {
     Text name = RegisteredHostName(config.ReadLine());
     if (name.empty()) continue;
+    read.emplace_back(DosName(UpperCase(name)));
     auto stream = OpenForReading(host, name);
     if (stream->Status != kStreamOk) {
       host.console.WriteLine("WARNING: Can't load additional resource file " + name.str());
@@ -54,13 +57,14 @@ void AddConfiguredFiles(Host& host, std::unique_ptr<ResourceFile>& head) {
 
 }  // namespace
 
-std::unique_ptr<ResourceFile> OpenResourceChain(Host& host) {
+std::unique_ptr<ResourceFile> OpenResourceChain(Host& host, std::vector<std::string>& read) {
   auto stream = OpenForReading(host, Text(kMainFile));
   if (stream->Status != kStreamOk) Halt(0, "Can't open QV.RES\r\n");
   std::unique_ptr<ResourceFile> head = InitReadingAhead(host, std::move(stream));
   // A QV.RES whose directory cannot be held or read leaves no page to load.
   if (head == nullptr) Halt(0, "Can't open QV.RES\r\n");
-  AddConfiguredFiles(host, head);
+  read.emplace_back(kMainFile);
+  AddConfiguredFiles(host, head, read);
   return head;
 }
 

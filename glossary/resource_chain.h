@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "glossary/resource_file.h"
 #include "platform/process.h"
@@ -18,8 +20,9 @@ inline constexpr uint32_t kLargestPage = 64000;
 // names, and returns the chain head. Warns of additional files that cannot be
 // opened, read or held and skips them, and of a qv-res.cfg whose reading
 // failed; ends the run (exit code 0) when QV.RES cannot be opened, read or
-// held.
-std::unique_ptr<ResourceFile> OpenResourceChain(Host& host);
+// held. `read` gets the upper-cased name (as DOS sees it) of every file the
+// chain reads or was to read, qv-res.cfg included.
+std::unique_ptr<ResourceFile> OpenResourceChain(Host& host, std::vector<std::string>& read);
 
 // Loads page `id` through the chain. Ends the run (exit code 0) when no file
 // holds it, the disk refuses a read of it, or it is larger than 64000 bytes

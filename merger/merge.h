@@ -59,6 +59,8 @@ class Merge {
   RunState& state_;
   int fileCount_;
   std::vector<FileState> files_;
+  // Per kind, the ids of the records indexed, of any file, with repeats.
+  std::array<std::vector<int16_t>, kMergedKinds> indexedIds_;
   PackedStringList planetNames_;
   PackedStringList shipNames_;
   int16_t planetComment_ = -1;

@@ -25,6 +25,9 @@ void MakePrefix(RunSettings& settings);
 // at least one does.
 bool ScanForFiles(RunState& state);
 
+// The letters of the options an option group may hold ("?" aside).
+inline constexpr std::string_view kOptionLetters = "SVM";
+
 void ReadCommandLine(RunState& state);
 // The usage text (what follows the banner).
 std::string UsageScreen();

@@ -30,6 +30,7 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, std::string> Files() const;
   void SetHandleLimit(size_t handles) { handleLimit_ = handles; }
   void SetDiskSize(size_t bytes) { diskSize_ = bytes; }
+  size_t OpenHandles() const { return open_.size(); }
 
   int Open(std::string_view name, OpenAccess access, Handle& handle) override;
   int Create(std::string_view name, Handle& handle) override;

@@ -35,6 +35,11 @@ class XmsDriver {
   // Total extended memory; lowering it below what is allocated only stops
   // further allocations.
   void SetCapacityKb(uint32_t kb) { capacityKb_ = kb; }
+  // Freed blocks are kept and cleared for the next allocation of a size they
+  // hold, rather than given back to the host: for hosts that run a program
+  // many times in one process (fuzzing), where mapping fresh pages each time
+  // would cost more than the run.
+  void SetKeepFreedBlocks(bool keep) { keepFreed_ = keep; }
   uint32_t FreeKb() const { return capacityKb_ > usedKb_ ? capacityKb_ - usedKb_ : 0; }
 
   // Function 09h: a new block's handle, or 0 on failure.
@@ -48,11 +53,18 @@ class XmsDriver {
  private:
   uint8_t* Address(uint16_t handle, uint32_t offset, uint32_t length);
 
+  struct Block {
+    PageMemory memory;
+    size_t size = 0;  // what the program asked for; the memory may hold more
+  };
+
   bool installed_ = true;
+  bool keepFreed_ = false;
   uint32_t capacityKb_ = kDefaultCapacityKb;
   uint32_t usedKb_ = 0;
   uint16_t nextHandle_ = 1;
-  std::map<uint16_t, PageMemory> blocks_;
+  std::map<uint16_t, Block> blocks_;
+  std::multimap<size_t, PageMemory> kept_;  // by the size of their memory
 };
 
 }  // namespace qv

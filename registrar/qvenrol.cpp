@@ -161,7 +161,17 @@ int RunQvenrol(Host& host) {
   AnswerReleaseParameters(host, "qvenrol", HelpScreen);
   Text trevicDirectory(host.programPath);
   ReplaceFileName(trevicDirectory, Text());
-  Text line(host.CommandTail());
+  // DOS ends the command tail at its CR; a CR passed on this host would
+  // otherwise break the registration line in two in qv-res.cfg. (A CR before
+  // a byte of 0x80 or above escapes a host character; it stays.)
+  std::string tail = host.CommandTail();
+  size_t end = 0;
+  while (end < tail.size() &&
+         !(tail[end] == '\r' &&
+           (end + 1 == tail.size() || static_cast<unsigned char>(tail[end + 1]) < 0x80))) {
+    ++end;
+  }
+  Text line(std::string_view(tail).substr(0, end));
   Trim(line, kTrimBoth);
   if (line.empty()) {
     host.console.Write(kUsage);

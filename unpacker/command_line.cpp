@@ -75,6 +75,12 @@ std::string UsageScreen() {
   return usage;
 }
 
+std::string OptionLetters() {
+  std::string letters;
+  for (const Option& option : kOptions) letters += option.letter;
+  return letters;
+}
+
 void ReadParameters(RunState& run) {
   bool directoryGiven = false;
   for (const std::string& parameter : run.host.args) {

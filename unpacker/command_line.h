@@ -14,4 +14,8 @@ void ReadParameters(RunState& run);
 // The usage screen (what follows the banner), from the option table.
 std::string UsageScreen();
 
+// The option letters, in the order of the usage screen (for fuzzing the
+// command line with the options it knows).
+std::string OptionLetters();
+
 }  // namespace qv::unpacker
