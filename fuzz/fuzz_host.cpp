@@ -1,9 +1,52 @@
 #include "fuzz/fuzz_host.h"
 
-namespace qv::fuzz {
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
-std::vector<std::string> SplitInput(const uint8_t* data, size_t size, size_t parts) {
-  std::string_view input(reinterpret_cast<const char*>(data), size);
+#include "platform/file_system.h"
+
+namespace qv::fuzz {
+namespace {
+
+std::string Upper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+bool IsInside(std::string_view spelling, std::string_view directory) {
+  std::string name = Upper(spelling);
+  std::string prefix = Upper(directory) + "/";
+  return directory.empty() || name.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool EndsWith(std::string_view text, std::string_view ending) {
+  return text.size() >= ending.size() && text.substr(text.size() - ending.size()) == ending;
+}
+
+// Console input that knows whether the program read from it, even when it
+// found the end at once.
+class InputBuffer : public std::stringbuf {
+ public:
+  explicit InputBuffer(const std::string& text) : std::stringbuf(text, std::ios::in) {}
+  bool Touched() const { return touched_ || gptr() != eback(); }
+
+ protected:
+  int_type underflow() override {
+    touched_ = true;
+    return std::stringbuf::underflow();
+  }
+
+ private:
+  bool touched_ = false;
+};
+
+}  // namespace
+
+std::vector<std::string> SplitInput(std::string_view input, size_t parts) {
   std::vector<std::string> split;
   while (split.size() + 1 < parts) {
     size_t at = input.find(kPartSeparator);
@@ -16,6 +59,10 @@ std::vector<std::string> SplitInput(const uint8_t* data, size_t size, size_t par
   return split;
 }
 
+std::vector<std::string> SplitInput(const uint8_t* data, size_t size, size_t parts) {
+  return SplitInput(std::string_view(reinterpret_cast<const char*>(data), size), parts);
+}
+
 std::string JoinParts(const std::vector<std::string>& parts) {
   std::string joined;
   for (size_t i = 0; i < parts.size(); ++i) {
@@ -25,13 +72,138 @@ std::string JoinParts(const std::vector<std::string>& parts) {
   return joined;
 }
 
-MemoryHost::MemoryHost(std::vector<std::string> args, const std::string& input)
-    : CapturedHost(files, std::move(args), input) {
-  host.programPath = "/QV/QVENROL";
-  // Fuzzed runs stay small, so that a slow input shows as slow and not as a
-  // machine out of memory.
-  heap.SetLimit(16 * 1024 * 1024);
-  xms.SetCapacityKb(64 * 1024);
+void Check(bool holds, std::string_view what) {
+  if (holds) return;
+  std::fprintf(stderr, "invariant broken: %.*s\n", static_cast<int>(what.size()), what.data());
+  std::abort();
+}
+
+RunLimits RunLimits::FromByte(uint8_t choice) {
+  RunLimits limits;
+  // Bits 0-2: the disk (five in eight choices leave it unbounded).
+  static constexpr size_t kDisks[] = {SIZE_MAX, SIZE_MAX, SIZE_MAX, SIZE_MAX,
+                                      SIZE_MAX, 2000,     20000,    200000};
+  limits.diskSize = kDisks[choice & 7];
+  // Bits 3-4: file handles.
+  static constexpr size_t kHandles[] = {200, 200, 2, 4};
+  limits.handles = kHandles[(choice >> 3) & 3];
+  // Bits 5-6: the heap.
+  static constexpr int64_t kHeaps[] = {16 * 1024 * 1024, 16 * 1024 * 1024, 3000, 70000};
+  limits.heapLimit = kHeaps[(choice >> 5) & 3];
+  // Bit 7: a small extended memory, or none at all when the heap is short too.
+  if (choice & 0x80) {
+    limits.xmsKb = 8;
+    limits.xmsInstalled = ((choice >> 5) & 3) < 2;
+  }
+  return limits;
+}
+
+std::string InGame(std::string_view name) {
+  return std::string(kGameDirectory) + "/" + std::string(name);
+}
+
+MemoryFileSystem& FuzzHost::Start(const RunLimits& limits, std::string_view input) {
+  files_.emplace();
+  files_->AddDirectory(kGameDirectory);
+  files_->AddFile(kOutsideFile, kOutsideContent);
+  files_->SetDiskSize(limits.diskSize);
+  files_->SetHandleLimit(limits.handles);
+  heap_.SetLimit(limits.heapLimit);
+  // The driver stays, its freed blocks kept for the next run: every run gives
+  // all its blocks back (a checked invariant), so each starts with none.
+  xms_.SetKeepFreedBlocks(true);
+  xms_.SetCapacityKb(limits.xmsKb);
+  xms_.SetInstalled(limits.xmsInstalled);
+  input_ = std::string(input);
+  output_.clear();
+  return *files_;
+}
+
+namespace {
+
+std::optional<std::string> Find(const std::map<std::string, std::string>& files,
+                                std::string_view name) {
+  auto exact = files.find(std::string(name));
+  if (exact != files.end()) return exact->second;
+  std::string key = Upper(name);
+  for (const auto& [spelling, content] : files) {
+    if (Upper(spelling) == key) return content;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> FuzzHost::FileBefore(std::string_view name) const {
+  return Find(before_, name);
+}
+
+std::optional<std::string> FuzzHost::FileAfter(std::string_view name) const {
+  return Find(after_, name);
+}
+
+void FuzzHost::Finish() {
+  files_.reset();
+  input_ = std::string();
+  output_ = std::string();
+  before_.clear();
+  after_.clear();
+}
+
+int FuzzHost::Run(RunFunction run, std::vector<std::string> args, std::initializer_list<int> codes,
+                  std::string_view ownDirectory, std::string programPath) {
+  before_ = files_->Files();
+  uint32_t xmsFree = xms_.FreeKb();
+  int code = 0;
+  {
+    InputBuffer buffer(input_);
+    std::istream in(&buffer);
+    std::ostringstream out;
+    {
+      Console console(in, out);
+      Host host{*files_, heap_, xms_, console, std::move(args), std::move(programPath), {}};
+      code = RunProgram(host, run);
+    }
+    output_ = out.str();
+    // QV_FUZZ_SHOW=1 shows each run's console, to see what an input does.
+    static const bool show = std::getenv("QV_FUZZ_SHOW") != nullptr;
+    if (show) {
+      std::fprintf(stderr, "exit %d\n%s\n", code, output_.c_str());
+      for (const auto& [name, content] : files_->Files()) {
+        std::fprintf(stderr, "%10zu %s\n", content.size(), name.c_str());
+      }
+    }
+    // A prompt answered from the input is ended by the answer's echo on a
+    // terminal, so the output may end in one after a read.
+    bool read = buffer.Touched();
+    size_t last = output_.rfind('\n');
+    std::string_view open =
+        std::string_view(output_).substr(last == std::string::npos ? 0 : last + 1);
+    Check(open.empty() || (read && EndsWith(open, ": ")), "the console output is whole lines");
+  }
+  Check(std::find(codes.begin(), codes.end(), code) != codes.end(),
+        "the exit code is one the program gives");
+  Check(heap_.Used() == 0, "the heap is given back whole");
+  Check(xms_.FreeKb() == xmsFree, "the extended memory is given back whole");
+  Check(files_->OpenHandles() == 0, "no file is left open");
+  after_ = files_->Files();
+  const auto& after = after_;
+  std::string temporary = Upper(TemporaryNameFor(""));
+  for (const auto& [name, content] : after) {
+    Check(!checkTemporaries_ || before_.count(name) == 1 || !EndsWith(Upper(name), temporary),
+          "no temporary file is left");
+    if (!IsInside(name, ownDirectory)) {
+      auto old = before_.find(name);
+      Check(old != before_.end() && old->second == content,
+            "no file outside the program's directory is touched");
+    }
+  }
+  for (const auto& [name, content] : before_) {
+    if (!IsInside(name, ownDirectory)) {
+      Check(after.count(name) == 1, "no file outside the program's directory is deleted");
+    }
+  }
+  return code;
 }
 
 }  // namespace qv::fuzz

@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "cleaner/fixture/game_fixture.h"
 #include "fuzz/fuzz_host.h"
 #include "glossary/fixture/resource_fixture.h"
 #include "merger/fixture/chart_builder.h"
@@ -21,48 +23,85 @@ void WriteSeed(const std::filesystem::path& directory, const std::string& name,
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// The first byte of a QVSPLIT seed chooses the options (see qvsplit_fuzz.cpp).
+using qv::fuzz::JoinParts;
+
+// Control bytes of a seed, in the order of the target's input.
+std::string Control(std::initializer_list<uint8_t> bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// QVSPLIT seeds: options, limits, players, then the result file, INIT.TMP and
+// CONTROL.DAT (see qvsplit_fuzz.cpp).
 void UnpackerSeeds(const std::filesystem::path& directory) {
   using namespace qv::result_fixture;
-  WriteSeed(directory, "plain", std::string(1, '\x00') + Build(SampleResult(false)).bytes);
-  WriteSeed(directory, "plain-wt", std::string(1, '\x03') + Build(SampleResult(false)).bytes);
+  std::string plain = Build(SampleResult(false)).bytes;
+  WriteSeed(directory, "plain", Control({0x00, 0, 1}) + JoinParts({plain, "", ""}));
+  WriteSeed(directory, "plain-wt", Control({0x0C, 0, 0x20}) + JoinParts({plain, "", ""}));
   ResultContents winplan = SampleResult(true);
   winplan.ufos = {Ufo(7), Ufo(8)};
   winplan.targetSignature = "1120";
   winplan.additionalTargets = {Target(600, "Far away"), Target(601, "Farther")};
-  WriteSeed(directory, "winplan-t", std::string(1, '\x02') + Build(winplan).bytes);
+  WriteSeed(directory, "winplan-t",
+            Control({0x08, 0, 2}) +
+                JoinParts({Build(winplan).bytes, std::string(22, '\0'), std::string(6002, '\1')}));
   ResultContents broken = SampleResult(false);
   broken.shipChecksumError = 1;
-  WriteSeed(directory, "checksum-x", std::string(1, '\x10') + Build(broken).bytes);
+  WriteSeed(directory, "checksum-x",
+            Control({0x02, 0, 1}) + JoinParts({Build(broken).bytes, "", ""}));
+  WriteSeed(directory, "full-disk", Control({0x00, 6, 1}) + JoinParts({plain, "", ""}));
 }
 
-// QVFUSE seeds: the first byte chooses the options (see qvfuse_fuzz.cpp).
+// QVFUSE seeds: options, limits, races, then chart1.qv to chart3.qv and an old
+// chart.qv (see qvfuse_fuzz.cpp).
 void MergerSeeds(const std::filesystem::path& directory) {
   using qv::chart_fixture::SmallChart;
-  using qv::fuzz::JoinParts;
-  WriteSeed(directory, "two", "\x02" + JoinParts({SmallChart(1), SmallChart(2)}));
-  WriteSeed(directory, "three-m",
-            "\x05" + JoinParts({SmallChart(1), SmallChart(2), SmallChart(3)}));
+  WriteSeed(directory, "two",
+            Control({0x00, 0, 0}) + JoinParts({SmallChart(1), SmallChart(2), "", ""}));
+  WriteSeed(
+      directory, "three-m",
+      Control({0x05, 0, 0x1A}) + JoinParts({SmallChart(1), SmallChart(2), SmallChart(3), ""}));
+  WriteSeed(
+      directory, "spread",
+      Control({0x01, 0, 0x05}) + JoinParts({SmallChart(1), SmallChart(2), "", SmallChart(3)}));
+  WriteSeed(directory, "dialogue",
+            Control({0xC0, 0, 0x06}) + JoinParts({SmallChart(1), SmallChart(2), "", ""}));
 }
 
-// QVTOPICS seeds: QV.RES, the additional file, the answer.
+// QVTOPICS seeds: limits, configuration, then QV.RES, the additional file and
+// the answer.
 void GlossarySeeds(const std::filesystem::path& directory) {
-  using qv::fuzz::JoinParts;
   using qv::resource_fixture::ExtraFile;
   using qv::resource_fixture::HelpFile;
-  WriteSeed(directory, "index", JoinParts({HelpFile(), ExtraFile(), "a\n"}));
-  WriteSeed(directory, "tree", JoinParts({HelpFile(), ExtraFile(), "B\n"}));
+  WriteSeed(directory, "index", Control({0, 0}) + JoinParts({HelpFile(), ExtraFile(), "a\n"}));
+  WriteSeed(directory, "tree", Control({0, 3}) + JoinParts({HelpFile(), ExtraFile(), "B\n"}));
 }
 
-// QVENROL seeds: the configuration file, the resource file, the command tail.
+// QVENROL seeds: limits, then the configuration file, the resource file, the
+// command tail.
 void RegistrarSeeds(const std::filesystem::path& directory) {
-  using qv::fuzz::JoinParts;
   using qv::resource_fixture::ExtraFile;
-  WriteSeed(directory, "new", JoinParts({"", ExtraFile(), "extra.res ; comment"}));
-  WriteSeed(directory, "add",
-            JoinParts({"; Trevic Resource Configuration File\r\nother.res\r\n\x1Arest", ExtraFile(),
-                       "extra.res"}));
-  WriteSeed(directory, "known", JoinParts({"  EXTRA.RES ; old\r\n", ExtraFile(), "extra.res"}));
+  WriteSeed(directory, "new", Control({0}) + JoinParts({"", ExtraFile(), "extra.res ; comment"}));
+  WriteSeed(
+      directory, "add",
+      Control({0}) + JoinParts({"; Trevic Resource Configuration File\r\nother.res\r\n\x1Arest",
+                                ExtraFile(), "extra.res"}));
+  WriteSeed(directory, "known",
+            Control({0}) + JoinParts({"  EXTRA.RES ; old\r\n", ExtraFile(), "extra.res"}));
+}
+
+// QVCLEAN seeds: options, limits, players, then INIT.TMP, the file names and
+// the answer (see qvclean_fuzz.cpp).
+void CleanerSeeds(const std::filesystem::path& directory) {
+  using qv::cleaner_fixture::InitTmpFor;
+  std::string names;
+  for (int k = 0; k < 300; k += 7) names += "#" + std::to_string(k) + "\n";
+  names += "README.TXT\nSHIP12.DAT\n";
+  WriteSeed(directory, "player",
+            Control({0x01, 0, 0x0A}) + JoinParts({InitTmpFor({2, 4}), names, ""}));
+  WriteSeed(directory, "all",
+            Control({0x05, 0, 0}) + JoinParts({InitTmpFor({1, 2}), names, "y\n"}));
+  WriteSeed(directory, "refused",
+            Control({0x00, 0, 0}) + JoinParts({InitTmpFor({1}), names, "n\n"}));
 }
 
 }  // namespace
@@ -77,5 +116,6 @@ int main(int argc, char** argv) {
   MergerSeeds(root / "qvfuse");
   GlossarySeeds(root / "qvtopics");
   RegistrarSeeds(root / "qvenrol");
+  CleanerSeeds(root / "qvclean");
   return 0;
 }

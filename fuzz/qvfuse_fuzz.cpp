@@ -1,21 +1,116 @@
-// Fuzz target: two or three starcharts files merged in an in-memory game
-// directory; the first input byte chooses the options.
-#include "fuzz/fuzz_host.h"
-#include "merger/qvfuse.h"
+// Fuzz target: up to three starcharts files and an old chart.qv merged (or
+// spread) in an in-memory game directory, with options drawn from QVFUSE's
+// own option letters, a race list, or the dialogue.
+// Input: the options byte, the limits byte, the races byte, then chart1.qv,
+// chart2.qv, chart3.qv and chart.qv joined by the part separator.
+#include <string>
+#include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;
-  std::vector<std::string> args = {"GAME"};
-  if (data[0] & 1) args.emplace_back("/m");
-  if (data[0] & 2) args.emplace_back("/v");
-  if (data[0] & 4) args.emplace_back("2");
-  auto charts = qv::fuzz::SplitInput(data + 1, size - 1, 3);
-  qv::fuzz::MemoryHost run(args);
-  for (size_t i = 0; i < charts.size(); ++i) {
-    if (i < 2 || !charts[i].empty()) {
-      run.files.AddFile("GAME/chart" + std::to_string(i + 1) + ".qv", charts[i]);
+#include "fuzz/fuzz_host.h"
+#include "fuzz/mutators.h"
+#include "merger/chart_format.h"
+#include "merger/qvfuse.h"
+#include "merger/settings.h"
+#include "platform/little_endian.h"
+
+namespace {
+
+using qv::fuzz::Check;
+using qv::fuzz::InGame;
+
+constexpr size_t kControlBytes = 3;
+constexpr size_t kParts = 4;
+
+// What the merger writes: the magic, the header, both name lists as the
+// header counts them, the first record right behind them, then records that
+// end exactly at the end of the file.
+bool WellFormedChart(const std::string& file) {
+  auto bytes = reinterpret_cast<const uint8_t*>(file.data());
+  if (file.size() < qv::merger::kHeaderSize ||
+      file.compare(0, qv::merger::kMagicSize,
+                   reinterpret_cast<const char*>(qv::merger::kChartMagic),
+                   qv::merger::kMagicSize) != 0) {
+    return false;
+  }
+  size_t at = qv::merger::kHeaderSize;
+  for (size_t list : {qv::merger::kHeaderPlanetNamesOffset, qv::merger::kHeaderShipNamesOffset}) {
+    int16_t count = qv::GetS16(bytes + list);
+    if (count < 0) return false;
+    for (int16_t i = 0; i < count; ++i) {
+      if (at >= file.size()) return false;
+      at += 1 + bytes[at];
     }
   }
-  run.Run(qv::RunQvfuse);
+  if (at > file.size() || qv::GetU16(bytes + qv::merger::kHeaderFirstRecordOffset) != at)
+    return false;
+  while (at < file.size()) {
+    if (file.size() - at < qv::merger::kRecordHeaderSize) return false;
+    int32_t size = qv::GetS32(bytes + at + qv::merger::kRecordSizeOffset);
+    if (size < 0 || file.size() - at - qv::merger::kRecordHeaderSize < static_cast<size_t>(size)) {
+      return false;
+    }
+    at += qv::merger::kRecordHeaderSize + static_cast<size_t>(size);
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static qv::fuzz::FuzzHost host;
+  qv::fuzz::FinishAtEnd finish{host};
+  if (size < kControlBytes) return 0;
+  std::vector<std::string> args;
+  for (size_t i = 0; i < qv::merger::kOptionLetters.size(); ++i) {
+    if ((data[0] >> i) & 1) args.push_back(std::string("/") + qv::merger::kOptionLetters[i]);
+  }
+  if ((data[0] & 0x18) == 0x18) args = {"/?"};
+  // The race list: up to three of the races 1, 2, 3 and 5 (which has no file).
+  static constexpr int kRaces[] = {1, 2, 3, 5};
+  std::vector<std::string> races;
+  for (int i = 0; i < (data[2] & 3); ++i) {
+    races.push_back(std::to_string(kRaces[(data[2] >> (2 + 2 * i)) & 3]));
+  }
+  std::string answers;
+  if (data[0] & 0x80) {
+    // The dialogue: no parameters, the answers on the console.
+    args.clear();
+    answers = std::string(qv::fuzz::kGameDirectory) + "\n";
+    for (const std::string& race : races) answers += race + " ";
+    answers += (data[0] & 0x40) ? "\n" : "x\n1\n";
+  } else {
+    args.insert(args.end(), races.begin(), races.end());
+    args.emplace_back(qv::fuzz::kGameDirectory);
+  }
+  auto parts = qv::fuzz::SplitInput(data + kControlBytes, size - kControlBytes, kParts);
+  auto& files = host.Start(qv::fuzz::RunLimits::FromByte(data[1]), answers);
+  for (size_t i = 0; i < 3; ++i) {
+    if (i < 2 || !parts[i].empty()) {
+      files.AddFile(InGame("chart" + std::to_string(i + 1) + ".qv"), parts[i]);
+    }
+  }
+  if (!parts[3].empty()) files.AddFile(InGame("chart.qv"), parts[3]);
+  int code = host.Run(qv::RunQvfuse, args, {0, 1, qv::kRunTimeHeapOverflow});
+  auto merged = host.files().Contents(InGame("chart.qv"));
+  auto old = host.FileBefore(InGame("chart.qv"));
+  if (merged != old) {
+    Check(code == 0, "chart.qv is replaced only by a completed run");
+    Check(merged && WellFormedChart(*merged), "a new chart.qv is a well-formed starcharts file");
+  }
+  for (int race = 1; race <= 3; ++race) {
+    std::string name = InGame("chart" + std::to_string(race) + ".qv");
+    auto now = host.files().Contents(name);
+    if (now != host.FileBefore(name)) {
+      Check(now && now == old, "a spread starcharts file is a copy of chart.qv");
+    }
+  }
   return 0;
+}
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize,
+                                          unsigned int seed) {
+  return qv::fuzz::MutateInput(data, size, maxSize, seed, kControlBytes, kParts,
+                               [](size_t, std::string& bytes, size_t room, auto& random) {
+                                 qv::fuzz::MutateChartFile(bytes, room, random);
+                               });
 }

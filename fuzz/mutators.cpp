@@ -1,0 +1,361 @@
+#include "fuzz/mutators.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "glossary/fixture/resource_fixture.h"
+#include "merger/fixture/chart_builder.h"
+#include "platform/little_endian.h"
+
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
+
+namespace qv::fuzz {
+namespace {
+
+uint32_t U32At(const std::string& bytes, size_t at) {
+  return GetU32(reinterpret_cast<const uint8_t*>(bytes.data() + at));
+}
+uint16_t U16At(const std::string& bytes, size_t at) {
+  return GetU16(reinterpret_cast<const uint8_t*>(bytes.data() + at));
+}
+
+// Result files.
+
+constexpr size_t kPointerArea = 32;
+constexpr size_t kWinplanPointer = 40;
+constexpr size_t kUfoPointer = 48;
+constexpr size_t kGenBlockSize = 144;
+
+// Record size of the section at pointer number i (1-based), 0 for none.
+size_t RecordSize(int pointer) {
+  switch (pointer) {
+    case 1:
+      return 107;
+    case 2:
+      return 34;
+    case 3:
+      return 85;
+    case 4:
+      return 156;
+    case 8:
+      return 100;
+    default:
+      return 0;
+  }
+}
+
+// The checksums of the ship, planet and starbase records in the GEN block.
+void FixChecksums(std::string& file) {
+  if (file.size() < kPointerArea) return;
+  size_t gen = U32At(file, 24) - size_t{1};
+  if (gen >= file.size() || file.size() - gen < kGenBlockSize) return;
+  static constexpr std::array<std::pair<int, size_t>, 3> kSums = {{{1, 128}, {3, 132}, {4, 136}}};
+  for (auto [pointer, slot] : kSums) {
+    size_t start = U32At(file, static_cast<size_t>(pointer - 1) * 4) - size_t{1};
+    if (start >= file.size() || file.size() - start < 2) continue;
+    auto count = static_cast<int16_t>(U16At(file, start));
+    if (count < 0) continue;
+    size_t bytes = static_cast<size_t>(count) * RecordSize(pointer);
+    if (file.size() - start - 2 < bytes) continue;
+    uint32_t sum = 0;
+    for (size_t i = 0; i < bytes; ++i) sum += static_cast<uint8_t>(file[start + 2 + i]);
+    PutU32At(file, gen + slot, sum);
+  }
+}
+
+// A record section given another count: records added (copies of the last)
+// or taken away at its end, whatever follows them kept.
+void Recount(std::string& chunk, size_t recordSize, std::minstd_rand& random) {
+  if (chunk.size() < 2) return;
+  auto count = static_cast<int16_t>(U16At(chunk, 0));
+  size_t held =
+      std::min<size_t>(count > 0 ? static_cast<size_t>(count) : 0, (chunk.size() - 2) / recordSize);
+  std::string records = chunk.substr(2, held * recordSize);
+  std::string tail = chunk.substr(2 + held * recordSize);
+  size_t wanted = 0;
+  switch (random() % 4) {
+    case 0:
+      wanted = held + 1;
+      break;
+    case 1:
+      wanted = held > 0 ? held - 1 : 0;
+      break;
+    case 2:
+      wanted = random() % 64;
+      break;
+    default:
+      wanted = held + random() % 8;
+      break;
+  }
+  std::string record = held > 0 ? records.substr((held - 1) * recordSize, recordSize)
+                                : std::string(recordSize, '\x01');
+  while (records.size() / recordSize < wanted) records += record;
+  records.resize(wanted * recordSize);
+  chunk.clear();
+  AppendU16(chunk, static_cast<uint16_t>(wanted));
+  chunk += records;
+  chunk += tail;
+}
+
+// Charts.
+
+struct Chart {
+  int16_t stamp = 0;
+  std::vector<std::string> planetNames, shipNames;
+  std::vector<std::pair<int16_t, std::string>> records;
+  std::string tail;
+};
+
+bool ReadNames(const std::string& file, size_t& at, int16_t count,
+               std::vector<std::string>& names) {
+  for (int16_t i = 0; i < count; ++i) {
+    if (at >= file.size()) return false;
+    size_t length = static_cast<uint8_t>(file[at]);
+    if (file.size() - at - 1 < length) return false;
+    names.push_back(file.substr(at + 1, length));
+    at += 1 + length;
+  }
+  return true;
+}
+
+bool ParseChart(const std::string& file, Chart& chart) {
+  if (file.size() < 16 || file.compare(0, 8, "QVchart\x1A") != 0) return false;
+  chart.stamp = static_cast<int16_t>(U16At(file, 8));
+  size_t at = 16;
+  auto planetCount = static_cast<int16_t>(U16At(file, 12));
+  auto shipCount = static_cast<int16_t>(U16At(file, 14));
+  if (planetCount > 200 || shipCount > 200) return false;
+  if (!ReadNames(file, at, planetCount, chart.planetNames)) return false;
+  if (!ReadNames(file, at, shipCount, chart.shipNames)) return false;
+  size_t first = U16At(file, 10);
+  if (first >= at && first <= file.size()) at = first;
+  while (file.size() - at >= 6) {
+    auto kind = static_cast<int16_t>(U16At(file, at));
+    auto size = static_cast<int32_t>(U32At(file, at + 2));
+    if (size < 0 || file.size() - at - 6 < static_cast<size_t>(size)) break;
+    chart.records.emplace_back(kind, file.substr(at + 6, static_cast<size_t>(size)));
+    at += 6 + static_cast<size_t>(size);
+    if (kind == 0) break;
+  }
+  chart.tail = file.substr(at);
+  return true;
+}
+
+std::string BuildChart(const Chart& chart) {
+  chart_fixture::ChartBuilder builder;
+  builder.Stamp(chart.stamp).PlanetNames(chart.planetNames).ShipNames(chart.shipNames);
+  for (const auto& [kind, body] : chart.records) builder.Record(kind, body);
+  builder.Bytes(chart.tail);
+  return builder.Build();
+}
+
+void MutateName(std::vector<std::string>& names, std::minstd_rand& random) {
+  static const char* const kNames[] = {"COMMENT", "Value", "Owner", "", "comment"};
+  unsigned choice = random() % 4;
+  if (choice == 0 || names.empty()) {
+    names.insert(names.begin() + static_cast<long>(random() % (names.size() + 1)),
+                 random() % 2 ? kNames[random() % 5] : (names.empty() ? "" : names[0]));
+  } else if (choice == 1) {
+    names.erase(names.begin() + static_cast<long>(random() % names.size()));
+  } else {
+    MutateBytes(names[random() % names.size()], 255);
+  }
+}
+
+// Resource files.
+
+struct Resources {
+  uint16_t signature = 0;
+  std::vector<resource_fixture::Resource> resources;
+};
+
+bool ParseResources(const std::string& file, Resources& parsed) {
+  if (file.size() < 8) return false;
+  parsed.signature = U16At(file, 0);
+  size_t directory = U32At(file, 2);
+  size_t count = U16At(file, 6);
+  if (directory > file.size() || (file.size() - directory) / 10 < count) return false;
+  for (size_t i = 0; i < count; ++i) {
+    size_t entry = directory + 10 * i;
+    uint16_t id = U16At(file, entry);
+    size_t position = U32At(file, entry + 2);
+    size_t size = U32At(file, entry + 6);
+    if (position > file.size() || file.size() - position < size) return false;
+    parsed.resources.push_back({id, file.substr(position, size)});
+  }
+  return true;
+}
+
+}  // namespace
+
+void MutateBytes(std::string& bytes, size_t maxSize) {
+  maxSize = std::max(maxSize, bytes.size());
+  size_t size = bytes.size();
+  bytes.resize(std::max<size_t>(maxSize, 1));
+  if (size == 0) bytes[0] = 0;
+  size = LLVMFuzzerMutate(reinterpret_cast<uint8_t*>(bytes.data()), std::max<size_t>(size, 1),
+                          bytes.size());
+  bytes.resize(size);
+}
+
+void MutateResultFile(std::string& file, size_t maxSize, std::minstd_rand& random) {
+  if (file.size() < kPointerArea || random() % 10 == 0) {
+    MutateBytes(file, maxSize);
+    return;
+  }
+  // The pointer slots of the header, each with the pointer's number.
+  std::vector<std::pair<size_t, int>> slots;
+  for (int i = 0; i < 8; ++i) slots.emplace_back(static_cast<size_t>(i) * 4, i + 1);
+  if (file.size() >= kUfoPointer + 4 && file.compare(32, 6, "VER3.5") == 0) {
+    slots.emplace_back(kWinplanPointer, 9);
+    slots.emplace_back(kUfoPointer, 10);
+  }
+  std::vector<size_t> starts;
+  for (auto [slot, number] : slots) {
+    size_t target = U32At(file, slot) - size_t{1};
+    if (target >= kUfoPointer + 4 && target <= file.size()) starts.push_back(target);
+  }
+  std::sort(starts.begin(), starts.end());
+  starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+  if (starts.empty()) {
+    MutateBytes(file, maxSize);
+    return;
+  }
+  // Chunk 0 is the header; chunk k + 1 begins at starts[k].
+  std::vector<std::string> chunks;
+  chunks.push_back(file.substr(0, starts[0]));
+  for (size_t k = 0; k < starts.size(); ++k) {
+    size_t end = k + 1 < starts.size() ? starts[k + 1] : file.size();
+    chunks.push_back(file.substr(starts[k], end - starts[k]));
+  }
+  // Where each message text lies: its chunk and place in it.
+  size_t messages = U32At(file, 16) - size_t{1};
+  std::vector<std::pair<size_t, size_t>> texts;
+  auto chunkOf = [&](size_t offset) {
+    return static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), offset) -
+                               starts.begin());
+  };
+  if (messages < file.size() && file.size() - messages >= 2) {
+    size_t count = U16At(file, messages);
+    for (size_t i = 0; i < count && messages + 2 + 6 * i + 6 <= file.size(); ++i) {
+      size_t text = U32At(file, messages + 2 + 6 * i) - size_t{1};
+      size_t chunk = chunkOf(text);
+      size_t base = chunk == 0 ? 0 : starts[chunk - 1];
+      texts.emplace_back(chunk, text - base);
+    }
+  }
+  size_t chosen = random() % 8 == 0 ? 0 : 1 + random() % starts.size();
+  size_t budget = maxSize > file.size() ? maxSize - file.size() : 0;
+  int pointer = 0;
+  for (auto [slot, number] : slots) {
+    if (chosen > 0 && U32At(file, slot) - size_t{1} == starts[chosen - 1]) pointer = number;
+  }
+  if (RecordSize(pointer) != 0 && random() % 3 == 0) {
+    Recount(chunks[chosen], RecordSize(pointer), random);
+  } else {
+    std::string& chunk = chunks[chosen];
+    MutateBytes(chunk, chunk.size() + std::min<size_t>(budget, 4096));
+    if (chosen == 0 && chunk.size() < kPointerArea) chunk.resize(kPointerArea, '\0');
+  }
+  // The file again, with every pointer moved with its chunk.
+  std::string rebuilt;
+  std::vector<size_t> newStarts;
+  for (size_t k = 0; k < chunks.size(); ++k) {
+    if (k > 0) newStarts.push_back(rebuilt.size());
+    rebuilt += chunks[k];
+  }
+  if (rebuilt.size() > maxSize) {
+    file = rebuilt.substr(0, maxSize);
+    return;
+  }
+  for (auto [slot, number] : slots) {
+    if (slot + 4 > chunks[0].size()) continue;
+    size_t target = U32At(file, slot) - size_t{1};
+    auto found = std::find(starts.begin(), starts.end(), target);
+    if (found != starts.end()) {
+      PutU32At(rebuilt, slot, static_cast<uint32_t>(newStarts[found - starts.begin()] + 1));
+    }
+  }
+  size_t newMessages = U32At(rebuilt, 16) - size_t{1};
+  if (chosen != chunkOf(messages) && newMessages < rebuilt.size()) {
+    for (size_t i = 0; i < texts.size() && newMessages + 2 + 6 * i + 6 <= rebuilt.size(); ++i) {
+      auto [chunk, place] = texts[i];
+      if (chunk == 0 || chunk == chosen) continue;
+      PutU32At(rebuilt, newMessages + 2 + 6 * i,
+               static_cast<uint32_t>(newStarts[chunk - 1] + place + 1));
+    }
+  }
+  FixChecksums(rebuilt);
+  file = std::move(rebuilt);
+}
+
+void MutateChartFile(std::string& file, size_t maxSize, std::minstd_rand& random) {
+  Chart chart;
+  if (random() % 10 == 0 || !ParseChart(file, chart)) {
+    MutateBytes(file, maxSize);
+    return;
+  }
+  size_t budget = maxSize > file.size() ? maxSize - file.size() : 0;
+  auto& records = chart.records;
+  auto anyRecord = [&] { return random() % records.size(); };
+  unsigned choice = random() % 16;
+  if (records.empty()) choice = 9;
+  if (choice < 8) {
+    std::string& body = records[anyRecord()].second;
+    MutateBytes(body, body.size() + std::min<size_t>(budget, 1024));
+  } else if (choice == 8) {
+    static constexpr int16_t kKinds[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, -1};
+    records[anyRecord()].first = kKinds[random() % std::size(kKinds)];
+  } else if (choice == 9) {
+    auto copy = records.empty() ? std::pair<int16_t, std::string>{9, "x"} : records[anyRecord()];
+    records.insert(records.begin() + static_cast<long>(random() % (records.size() + 1)), copy);
+  } else if (choice == 10) {
+    records.erase(records.begin() + static_cast<long>(anyRecord()));
+  } else if (choice == 11) {
+    std::swap(records[anyRecord()], records[anyRecord()]);
+  } else if (choice == 12) {
+    MutateName(chart.planetNames, random);
+  } else if (choice == 13) {
+    MutateName(chart.shipNames, random);
+  } else if (choice == 14) {
+    chart.stamp = static_cast<int16_t>(random() % 2 ? chart.stamp + 1 : static_cast<int>(random()));
+  } else {
+    MutateBytes(chart.tail, chart.tail.size() + std::min<size_t>(budget, 64));
+  }
+  file = BuildChart(chart);
+  if (file.size() > maxSize) file.resize(maxSize);
+}
+
+void MutateResourceFile(std::string& file, size_t maxSize, std::minstd_rand& random) {
+  Resources parsed;
+  if (random() % 10 == 0 || !ParseResources(file, parsed)) {
+    MutateBytes(file, maxSize);
+    return;
+  }
+  size_t budget = maxSize > file.size() ? maxSize - file.size() : 0;
+  auto& resources = parsed.resources;
+  unsigned choice = random() % 8;
+  if (resources.empty()) choice = 5;
+  if (choice < 5) {
+    std::string& bytes = resources[random() % resources.size()].bytes;
+    MutateBytes(bytes, bytes.size() + std::min<size_t>(budget, 1024));
+  } else if (choice == 5) {
+    resource_fixture::Resource copy = resources.empty() ? resource_fixture::Resource{1, "x"}
+                                                        : resources[random() % resources.size()];
+    if (random() % 2) copy.id = static_cast<uint16_t>(random());
+    resources.push_back(copy);
+  } else if (choice == 6) {
+    resources.erase(resources.begin() + static_cast<long>(random() % resources.size()));
+  } else {
+    auto& id = resources[random() % resources.size()].id;
+    id = static_cast<uint16_t>(random() % 2 ? id + 1 : resources[random() % resources.size()].id);
+  }
+  resource_fixture::ResourceFileBuilder builder;
+  builder.Signature(parsed.signature);
+  for (auto& resource : resources) builder.Add(resource.id, resource.bytes);
+  file = builder.Build();
+  if (file.size() > maxSize) file.resize(maxSize);
+}
+
+}  // namespace qv::fuzz
