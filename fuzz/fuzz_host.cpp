@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "platform/file_system.h"
 
@@ -170,7 +171,8 @@ int FuzzHost::Run(RunFunction run, std::vector<std::string> args, std::initializ
     if (show) {
       std::fprintf(stderr, "exit %d\n%s\n", code, output_.c_str());
       for (const auto& [name, content] : files_->Files()) {
-        std::fprintf(stderr, "%10zu %s\n", content.size(), name.c_str());
+        std::fprintf(stderr, "%10zu %016zx %s\n", content.size(), std::hash<std::string>{}(content),
+                     name.c_str());
       }
     }
     // A prompt answered from the input is ended by the answer's echo on a

@@ -119,12 +119,34 @@ void Merge::ReadNames(int file) {
 
 void Merge::MapNames(Stream& input, int16_t count, PackedStringList& merged,
                      std::vector<uint16_t>& map, int16_t& commentIndex) {
+  if (count > 0) map.reserve(map.size() + static_cast<size_t>(count));
+  // A name like the one before it has its index: a damaged header can count
+  // tens of thousands of names, all empty past the end of the file.
+  Text previous;
+  int32_t previousIndex = -1;
+  bool ok = input.Status == kStreamOk;
   for (int16_t k = 0; k < count; ++k) {
     Text name = input.ReadString();
-    int32_t found = merged.Find(name);
-    uint16_t index = found >= 0 ? static_cast<uint16_t>(found) : merged.Add(name);
+    uint16_t index = 0;
+    if (previousIndex >= 0 && name.view() == previous.view()) {
+      index = static_cast<uint16_t>(previousIndex);
+    } else {
+      int32_t found = merged.Find(name);
+      index = found >= 0 ? static_cast<uint16_t>(found) : merged.Add(name);
+      previous = name;
+      previousIndex = index;
+    }
     map.push_back(index);
     if (name.view() == kCommentName) commentIndex = static_cast<int16_t>(index);
+    if (ok && input.Status != kStreamOk) {
+      // A read found the end of the file: every later read finds nothing
+      // again, so every name still counted is the empty one.
+      auto rest = static_cast<size_t>(count - k - 1);
+      if (rest == 0) break;
+      int32_t found = merged.Find(Text());
+      map.insert(map.end(), rest, found >= 0 ? static_cast<uint16_t>(found) : merged.Add(Text()));
+      break;
+    }
   }
 }
 

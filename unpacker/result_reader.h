@@ -39,6 +39,12 @@ class ResultReader {
   // a read would; null, with nothing read, when the file is not in memory or
   // holds fewer bytes there (ReadExactly then tells what arrives).
   const uint8_t* View(size_t count);
+  // True when every later read is sure to give nothing: the file is held in
+  // memory and read to its end (or a seek failed). A file read from the disk
+  // is never known to be at its end, as a refused read may succeed again.
+  bool AtEnd() const {
+    return seekFailed_ || (inMemory_ && position_ >= static_cast<int64_t>(bytes_.size()));
+  }
 
  private:
   // True when the whole file is now in `bytes_`.

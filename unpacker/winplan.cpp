@@ -129,6 +129,16 @@ void UnpackUfoDatabase(ResultFile& file) {
     uint8_t record[kUfoRecordSize] = {};
     if (!file.reader.ReadExactly(record, sizeof record)) allRead = false;
     out.Write(record, sizeof record);
+    if (!allRead && file.reader.AtEnd()) {
+      // Every later record is all zeros: they are written at once.
+      static constexpr uint8_t kZeros[64 * kUfoRecordSize] = {};
+      for (size_t rest = static_cast<size_t>(count - number) * kUfoRecordSize; rest > 0;) {
+        size_t now = std::min(rest, sizeof kZeros);
+        out.Write(kZeros, now);
+        rest -= now;
+      }
+      break;
+    }
   }
   if (!allRead) run.host.console.WriteLine("ERROR: error unpacking extended UFO database");
   out.Close();
