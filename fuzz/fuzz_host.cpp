@@ -79,12 +79,18 @@ void Check(bool holds, std::string_view what) {
   std::abort();
 }
 
-RunLimits RunLimits::FromByte(uint8_t choice) {
+RunLimits RunLimits::FromByte(uint8_t choice, size_t size) {
   RunLimits limits;
-  // Bits 0-2: the disk (five in eight choices leave it unbounded).
+  // Bits 0-2: the disk (three in eight choices leave it sound and unbounded,
+  // two fail an operation, three are small).
   static constexpr size_t kDisks[] = {SIZE_MAX, SIZE_MAX, SIZE_MAX, SIZE_MAX,
                                       SIZE_MAX, 2000,     20000,    200000};
   limits.diskSize = kDisks[choice & 7];
+  if ((choice & 7) == 3) limits.failAt = 1 + size % 32;
+  if ((choice & 7) == 4) {
+    limits.failReadAt = 1 + size % 16;
+    limits.shortRead = (size / 16) % 2 == 1;
+  }
   // Bits 3-4: file handles.
   static constexpr size_t kHandles[] = {200, 200, 2, 4};
   limits.handles = kHandles[(choice >> 3) & 3];
@@ -115,6 +121,14 @@ MemoryFileSystem& FuzzHost::Start(const RunLimits& limits, std::string_view inpu
   xms_.SetKeepFreedBlocks(true);
   xms_.SetCapacityKb(limits.xmsKb);
   xms_.SetInstalled(limits.xmsInstalled);
+  faulty_.reset();
+  if (limits.failAt != 0 || limits.failReadAt != 0) {
+    faulty_.emplace(*files_);
+    faulty_->FailAt(limits.failAt, FaultyFileSystem::Mode::kOnce);
+    faulty_->FailReadAt(limits.failReadAt, FaultyFileSystem::Mode::kOnce,
+                        limits.shortRead ? FaultyFileSystem::ReadFault::kShort
+                                         : FaultyFileSystem::ReadFault::kError);
+  }
   input_ = std::string(input);
   output_.clear();
   return *files_;
@@ -144,6 +158,7 @@ std::optional<std::string> FuzzHost::FileAfter(std::string_view name) const {
 }
 
 void FuzzHost::Finish() {
+  faulty_.reset();
   files_.reset();
   input_ = std::string();
   output_ = std::string();
@@ -162,7 +177,8 @@ int FuzzHost::Run(RunFunction run, std::vector<std::string> args, std::initializ
     std::ostringstream out;
     {
       Console console(in, out);
-      Host host{*files_, heap_, xms_, console, std::move(args), std::move(programPath), {}};
+      FileSystem& disk = faulty_ ? static_cast<FileSystem&>(*faulty_) : *files_;
+      Host host{disk, heap_, xms_, console, std::move(args), std::move(programPath), {}};
       code = RunProgram(host, run);
     }
     output_ = out.str();

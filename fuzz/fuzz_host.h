@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/faulty_file_system.h"
 #include "platform/heap.h"
 #include "platform/memory_file_system.h"
 #include "platform/process.h"
@@ -47,8 +48,15 @@ struct RunLimits {
   int64_t heapLimit = 16 * 1024 * 1024;
   uint32_t xmsKb = 64 * 1024;
   bool xmsInstalled = true;
+  // A disk that fails its k-th disk-changing operation, or its k-th read
+  // (with an error, or coming up short); 0 for none.
+  uint64_t failAt = 0;
+  uint64_t failReadAt = 0;
+  bool shortRead = false;
 
-  static RunLimits FromByte(uint8_t choice);
+  // `size` (the input's length) places a fault, so that the fuzzer moves it
+  // by growing or shrinking the input.
+  static RunLimits FromByte(uint8_t choice, size_t size);
 };
 
 // The game directory of every run, and a file beside it that no program may
@@ -93,6 +101,7 @@ class FuzzHost {
   Heap heap_;
   XmsDriver xms_;
   std::optional<MemoryFileSystem> files_;
+  std::optional<FaultyFileSystem> faulty_;
   bool checkTemporaries_ = true;
   std::string input_;
   std::string output_;

@@ -104,6 +104,39 @@ void CleanerSeeds(const std::filesystem::path& directory) {
             Control({0x00, 0, 0}) + JoinParts({InitTmpFor({1}), names, "n\n"}));
 }
 
+// Seeds of every target for a disk that fails a write or a read, and for
+// --help and --version.
+void FaultAndReleaseSeeds(const std::filesystem::path& root) {
+  using qv::chart_fixture::SmallChart;
+  using qv::cleaner_fixture::InitTmpFor;
+  using qv::resource_fixture::ExtraFile;
+  using qv::resource_fixture::HelpFile;
+  std::string plain = qv::result_fixture::Build(qv::result_fixture::SampleResult(false)).bytes;
+  for (uint8_t fault : {3, 4}) {
+    std::string name = fault == 3 ? "write-fault" : "read-fault";
+    WriteSeed(root / "qvsplit", name, Control({0x00, fault, 1}) + JoinParts({plain, "", ""}));
+    WriteSeed(
+        root / "qvfuse", name,
+        Control({0x00, fault, 0}) + JoinParts({SmallChart(1), SmallChart(2), "", SmallChart(3)}));
+    WriteSeed(root / "qvtopics", name,
+              Control({fault, 0}) + JoinParts({HelpFile(), ExtraFile(), "a\n"}));
+    WriteSeed(root / "qvenrol", name,
+              Control({fault}) + JoinParts({"other.res\r\n", ExtraFile(), "extra.res"}));
+    WriteSeed(root / "qvclean", name,
+              Control({0x01, fault, 0x0A}) + JoinParts({InitTmpFor({2, 4}), "#1\n#30\n", ""}));
+  }
+  WriteSeed(root / "qvsplit", "help", Control({0xFE, 0, 0}));
+  WriteSeed(root / "qvsplit", "version", Control({0xFD, 0, 0}));
+  WriteSeed(root / "qvfuse", "help", Control({0x7E, 0, 0}));
+  WriteSeed(root / "qvfuse", "version", Control({0x7D, 0, 0}));
+  WriteSeed(root / "qvtopics", "help", Control({0, 0xFC}));
+  WriteSeed(root / "qvtopics", "version", Control({0, 0xF8}));
+  WriteSeed(root / "qvenrol", "help", Control({0}) + JoinParts({"", "", "--help"}));
+  WriteSeed(root / "qvenrol", "version", Control({0}) + JoinParts({"", "", "--version"}));
+  WriteSeed(root / "qvclean", "help", Control({0xFE, 0, 0}));
+  WriteSeed(root / "qvclean", "version", Control({0xFD, 0, 0}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -117,5 +150,6 @@ int main(int argc, char** argv) {
   GlossarySeeds(root / "qvtopics");
   RegistrarSeeds(root / "qvenrol");
   CleanerSeeds(root / "qvclean");
+  FaultAndReleaseSeeds(root);
   return 0;
 }

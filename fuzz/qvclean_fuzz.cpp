@@ -69,8 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (data[2] & 8) args.emplace_back(kPlayers[data[2] & 7]);
   if (data[2] & 0x80) args.emplace_back(kPlayers[(data[2] >> 4) & 7]);
   if (!(data[0] & 0x40)) args.emplace_back(qv::fuzz::kGameDirectory);
+  if (data[0] == 0xFE) args = {"--help"};
+  if (data[0] == 0xFD) args = {"--version"};
   auto parts = qv::fuzz::SplitInput(data + kControlBytes, size - kControlBytes, kParts);
-  auto& files = host.Start(qv::fuzz::RunLimits::FromByte(data[1]), parts[2]);
+  auto& files = host.Start(qv::fuzz::RunLimits::FromByte(data[1], size), parts[2]);
   if (!parts[0].empty()) files.AddFile(InGame("INIT.TMP"), parts[0]);
   const auto& known = KnownNames();
   size_t start = 0;

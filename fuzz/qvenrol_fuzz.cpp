@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qv::fuzz::FinishAtEnd finish{host};
   if (size < kControlBytes) return 0;
   auto parts = qv::fuzz::SplitInput(data + kControlBytes, size - kControlBytes, kParts);
-  auto& files = host.Start(qv::fuzz::RunLimits::FromByte(data[0]));
+  auto& files = host.Start(qv::fuzz::RunLimits::FromByte(data[0], size));
   if (!parts[0].empty()) files.AddFile(kConfiguration, parts[0]);
   files.AddFile("QV/extra.res", parts[1]);
   int code = host.Run(qv::RunQvenrol, {parts[2]}, {0, 1, 2, qv::kRunTimeHeapOverflow}, kDirectory,

@@ -65,6 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if ((data[0] >> i) & 1) args.push_back(std::string("/") + qv::merger::kOptionLetters[i]);
   }
   if ((data[0] & 0x18) == 0x18) args = {"/?"};
+  if (data[0] == 0x7E) args = {"--help"};
+  if (data[0] == 0x7D) args = {"--version"};
   // The race list: up to three of the races 1, 2, 3 and 5 (which has no file).
   static constexpr int kRaces[] = {1, 2, 3, 5};
   std::vector<std::string> races;
@@ -79,11 +81,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string& race : races) answers += race + " ";
     answers += (data[0] & 0x40) ? "\n" : "x\n1\n";
   } else {
-    args.insert(args.end(), races.begin(), races.end());
-    args.emplace_back(qv::fuzz::kGameDirectory);
+    if (data[0] != 0x7E && data[0] != 0x7D) {
+      args.insert(args.end(), races.begin(), races.end());
+      args.emplace_back(qv::fuzz::kGameDirectory);
+    }
   }
   auto parts = qv::fuzz::SplitInput(data + kControlBytes, size - kControlBytes, kParts);
-  auto& files = host.Start(qv::fuzz::RunLimits::FromByte(data[1]), answers);
+  auto& files = host.Start(qv::fuzz::RunLimits::FromByte(data[1], size), answers);
   for (size_t i = 0; i < 3; ++i) {
     if (i < 2 || !parts[i].empty()) {
       files.AddFile(InGame("chart" + std::to_string(i + 1) + ".qv"), parts[i]);

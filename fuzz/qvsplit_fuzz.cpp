@@ -37,6 +37,8 @@ std::vector<std::string> Options(uint8_t bits) {
   }
   if (group.size() > 1) args.push_back(group);
   if (bits == 0xFF) args = {"/?"};
+  if (bits == 0xFE) args = {"--help"};
+  if (bits == 0xFD) args = {"--version"};
   return args;
 }
 
@@ -139,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qv::fuzz::FinishAtEnd finish{host};
   if (size < kControlBytes) return 0;
   std::vector<std::string> args = Options(data[0]);
-  auto limits = qv::fuzz::RunLimits::FromByte(data[1]);
+  auto limits = qv::fuzz::RunLimits::FromByte(data[1], size);
   int chosen = data[2] & 15;
   int player = chosen >= 1 && chosen <= 11 ? chosen : 1 + (data[2] >> 4) % 11;
   if (chosen >= 1 && chosen <= 11) args.push_back(std::to_string(player));

@@ -3,6 +3,7 @@
 // Input: the limits byte, the configuration byte, then QV.RES, the additional
 // file and the answer joined by the part separator.
 #include <string>
+#include <vector>
 
 #include "fuzz/fuzz_host.h"
 #include "fuzz/mutators.h"
@@ -28,14 +29,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qv::fuzz::FinishAtEnd finish{host};
   if (size < kControlBytes) return 0;
   auto parts = qv::fuzz::SplitInput(data + kControlBytes, size - kControlBytes, kParts);
-  auto& files = host.Start(qv::fuzz::RunLimits::FromByte(data[0]), parts[2]);
+  auto& files = host.Start(qv::fuzz::RunLimits::FromByte(data[0], size), parts[2]);
   files.AddFile("QV.RES", parts[0]);
   files.AddFile("EXTRA.RES", parts[1]);
   if (const char* configuration = kConfigurations[data[1] & 3]) {
     files.AddFile("qv-res.cfg", configuration);
   }
   host.SetCheckTemporaries(false);  // the glossary may have any name; nothing is replaced
-  host.Run(qv::RunQvtopics, {}, {0, qv::kRunTimeHeapOverflow}, "");
+  std::vector<std::string> args;
+  if (data[1] == 0xFC) args = {"--help"};
+  if (data[1] == 0xF8) args = {"--version"};
+  host.Run(qv::RunQvtopics, args, {0, qv::kRunTimeHeapOverflow}, "");
   // The glossary may replace any file by its name but those it is made from.
   for (const char* name : {"QV.RES", "qv-res.cfg", "EXTRA.RES"}) {
     if (std::string_view(name) == "EXTRA.RES" && kConfigurations[data[1] & 3] == nullptr) continue;
