@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "cleaner/clean_settings.h"
+#include "cleaner/command_line.h"
 #include "cleaner/file_lists.h"
 #include "cleaner/init_table.h"
 #include "platform/dos_error.h"
@@ -24,7 +24,7 @@ constexpr size_t kFileNameLimit = 15;
 
 class Cleaner {
  public:
-  Cleaner(Host& host, const CleanSettings& settings) : host_(host), settings_(settings) {}
+  Cleaner(Host& host, const Settings& settings) : host_(host), settings_(settings) {}
 
   int Run();
 
@@ -42,7 +42,7 @@ class Cleaner {
   int PlayersLeft() const;
 
   Host& host_;
-  const CleanSettings& settings_;
+  const Settings& settings_;
   InitFileBytes table_{};
   int deletedFiles_ = 0;
   // Files of the current player that exist but could not be deleted.
@@ -155,7 +155,7 @@ int Cleaner::Run() {
   return 0;
 }
 
-std::string HelpScreen() { return std::string(kBanner) + std::string(kUsageScreen); }
+std::string HelpScreen() { return std::string(kBanner) + UsageScreen(); }
 
 }  // namespace
 }  // namespace qv::cleaner
@@ -166,7 +166,7 @@ int RunQvclean(Host& host) {
   using namespace cleaner;
   AnswerReleaseParameters(host, "qvclean", HelpScreen);
   host.console.Write(kBanner);
-  CleanSettings settings = ReadCleanSettings(host);
+  Settings settings = ReadCommandLine(host);
   return Cleaner(host, settings).Run();
 }
 

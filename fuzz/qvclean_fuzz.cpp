@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cleaner/clean_settings.h"
+#include "cleaner/command_line.h"
 #include "cleaner/fixture/game_fixture.h"
 #include "cleaner/qvclean.h"
 #include "fuzz/fuzz_host.h"
@@ -60,8 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kControlBytes) return 0;
   std::vector<std::string> args;
   char lead = (data[0] & 0x10) ? '-' : '/';
-  for (size_t i = 0; i < qv::cleaner::kOptionLetters.size(); ++i) {
-    if ((data[0] >> i) & 1) args.push_back(std::string(1, lead) + qv::cleaner::kOptionLetters[i]);
+  static const std::string letters = qv::cleaner::OptionLetters();
+  for (size_t i = 0; i < letters.size(); ++i) {
+    if ((data[0] >> i) & 1) args.push_back(std::string(1, lead) + letters[i]);
   }
   if (data[0] & 0x08) args.push_back(std::string(1, lead) + "?");
   if (data[0] & 0x20) args.emplace_back("/XL");  // not one option: an invalid parameter

@@ -9,8 +9,8 @@
 #include "fuzz/fuzz_host.h"
 #include "fuzz/mutators.h"
 #include "merger/chart_format.h"
+#include "merger/command_line.h"
 #include "merger/qvfuse.h"
-#include "merger/settings.h"
 #include "platform/little_endian.h"
 
 namespace {
@@ -61,8 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qv::fuzz::FinishAtEnd finish{host};
   if (size < kControlBytes) return 0;
   std::vector<std::string> args;
-  for (size_t i = 0; i < qv::merger::kOptionLetters.size(); ++i) {
-    if ((data[0] >> i) & 1) args.push_back(std::string("/") + qv::merger::kOptionLetters[i]);
+  static const std::string letters = qv::merger::OptionLetters();
+  for (size_t i = 0; i < letters.size(); ++i) {
+    if ((data[0] >> i) & 1) args.push_back(std::string("/") + letters[i]);
   }
   if ((data[0] & 0x18) == 0x18) args = {"/?"};
   if (data[0] == 0x7E) args = {"--help"};

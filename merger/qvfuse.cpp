@@ -4,10 +4,10 @@
 
 #include "merger/chart_format.h"
 #include "merger/chart_storage.h"
+#include "merger/command_line.h"
 #include "merger/merge.h"
 #include "merger/replacement.h"
 #include "merger/run_state.h"
-#include "merger/settings.h"
 #include "platform/release.h"
 
 namespace qv::merger {
@@ -26,7 +26,7 @@ void WarnUnconfirmed(RunState& state, const Text& name) {
 }
 
 void Spread(RunState& state) {
-  RunSettings& settings = state.settings;
+  Settings& settings = state.settings;
   if (settings.raceCount == 0) state.FatalError("No race numbers specified on command line.");
   WriteStorageLine(state);
   InputFile source = OpenChart(state, ChartFileName(settings, 0), settings.xmsAllowed);
@@ -57,7 +57,7 @@ void Spread(RunState& state) {
 // The given races first, then the others in ascending order, only those whose
 // file is present.
 int CompressRaceList(RunState& state) {
-  RunSettings& settings = state.settings;
+  Settings& settings = state.settings;
   for (int race = 1; race <= kRaceCount; ++race) AddRace(settings, race);
   int kept = 0;
   for (int i = 0; i < settings.raceCount; ++i) {
@@ -71,7 +71,7 @@ int CompressRaceList(RunState& state) {
 }
 
 void MergeFiles(RunState& state) {
-  RunSettings& settings = state.settings;
+  Settings& settings = state.settings;
   int fileCount = CompressRaceList(state);
   std::string races = std::string(kBullet) + "Using races";
   for (int i = 0; i < fileCount; ++i) {

@@ -19,7 +19,7 @@ namespace qv::merger {
 
 inline constexpr int kRaceCount = 11;
 
-struct RunSettings {
+struct Settings {
   Text gameDirectory;  // after MakePrefix: empty, or ending in a separator
   std::array<int, kRaceCount> races{};
   int raceCount = 0;
@@ -39,7 +39,7 @@ class RunState {
   explicit RunState(Host& host) : host(host) {}
 
   Host& host;
-  RunSettings settings;
+  Settings settings;
   std::array<InputFile, kRaceCount> inputs;  // by race list position
   std::unique_ptr<Stream> output;            // in spread mode, the source
 

@@ -1,5 +1,5 @@
 // Letter case as DOS knows it: only the ASCII letters have a case, so "a" to
-// "z" become "A" to "Z" and every other byte (the letters of code page 437
+// "z" and "A" to "Z" change places and every other byte (the letters of code page 437
 // among them) stays as it is.
 #pragma once
 
@@ -10,6 +10,10 @@ namespace qv {
 
 constexpr char AsciiUpper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+constexpr char AsciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 inline std::string AsciiUpperCase(std::string_view text) {

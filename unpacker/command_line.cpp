@@ -68,8 +68,7 @@ std::string UsageScreen() {
       "\r\n"
       "Valid options:\r\n";
   for (const Option& option : kOptions) {
-    usage += std::string(" /") + static_cast<char>(option.letter - 'A' + 'a') + "\t" + option.help +
-             "\r\n";
+    usage += std::string(" /") + AsciiLower(option.letter) + "\t" + option.help + "\r\n";
   }
   usage += "\r\nReport bugs to <qv-utilities@example.org>\r\n";
   return usage;
@@ -81,7 +80,7 @@ std::string OptionLetters() {
   return letters;
 }
 
-void ReadParameters(RunState& run) {
+void ReadCommandLine(RunState& run) {
   bool directoryGiven = false;
   for (const std::string& parameter : run.host.args) {
     // The shell can pass an empty parameter, which a DOS command line cannot.

@@ -9,7 +9,7 @@
 namespace qv::unpacker {
 
 // Takes the parameters into `run.settings`, in command-line order.
-void ReadParameters(RunState& run);
+void ReadCommandLine(RunState& run);
 
 // The usage screen (what follows the banner), from the option table.
 std::string UsageScreen();

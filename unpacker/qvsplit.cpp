@@ -101,7 +101,7 @@ int RunQvsplit(Host& host) {
   AnswerReleaseParameters(host, "qvsplit", HelpScreen);
   host.console.Write(kBanner);
   RunState run(host);
-  ReadParameters(run);
+  ReadCommandLine(run);
   run.control.fill(0);
   if (!run.settings.winplanFiles) LoadControlFile(run);
   InitWords init = LoadInitFile(run);

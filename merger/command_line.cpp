@@ -1,4 +1,4 @@
-#include "merger/settings.h"
+#include "merger/command_line.h"
 
 #include <string>
 
@@ -49,25 +49,31 @@ constexpr std::string_view kPrecedenceHelp[] = {
     "[Enter], and I'll try my very best anyway.",
 };
 
+// The options. The usage text leaves them to the documentation.
+struct Option {
+  char letter;
+  bool Settings::*setting;
+  bool value;
+};
+
+constexpr Option kOptions[] = {
+    {'S', &Settings::spread, true},
+    {'V', &Settings::verbose, true},
+    {'M', &Settings::xmsAllowed, false},
+};
+
 void ReadOptions(RunState& state, const Text& parameter) {
-  RunSettings& settings = state.settings;
   for (size_t i = 1; i < parameter.length(); ++i) {
-    switch (parameter[i]) {
-      case '?':
-        Halt(0, UsageScreen());
-      case 'S':
-        settings.spread = true;
-        break;
-      case 'V':
-        settings.verbose = true;
-        break;
-      case 'M':
-        settings.xmsAllowed = false;
-        break;
-      default:
-        state.FatalError(std::string("Invalid option `") + parameter[0] + parameter[i] +
-                         "'. Use `qvfuse -?' for help.");
+    if (parameter[i] == '?') Halt(0, UsageScreen());
+    const Option* found = nullptr;
+    for (const Option& option : kOptions) {
+      if (option.letter == parameter[i]) found = &option;
     }
+    if (found == nullptr) {
+      state.FatalError(std::string("Invalid option `") + parameter[0] + parameter[i] +
+                       "'. Use `qvfuse -?' for help.");
+    }
+    state.settings.*(found->setting) = found->value;
   }
 }
 
@@ -116,13 +122,13 @@ std::string UsageScreen() {
   return usage;
 }
 
-Text ChartFileName(const RunSettings& settings, int race) {
+Text ChartFileName(const Settings& settings, int race) {
   Text name = settings.gameDirectory;
   name.Append(race == 0 ? std::string("chart.qv") : "chart" + std::to_string(race) + ".qv");
   return name;
 }
 
-bool AddRace(RunSettings& settings, int race) {
+bool AddRace(Settings& settings, int race) {
   if (settings.raceCount >= kRaceCount) return false;
   for (int i = 0; i < settings.raceCount; ++i) {
     if (settings.races[static_cast<size_t>(i)] == race) return false;
@@ -142,7 +148,7 @@ std::optional<int> ReadRaceNumber(std::string_view text) {
   return value;
 }
 
-void MakePrefix(RunSettings& settings) { JoinPath(settings.gameDirectory, Text()); }
+void MakePrefix(Settings& settings) { JoinPath(settings.gameDirectory, Text()); }
 
 bool ScanForFiles(RunState& state) {
   bool any = false;
@@ -154,8 +160,14 @@ bool ScanForFiles(RunState& state) {
   return any;
 }
 
+std::string OptionLetters() {
+  std::string letters;
+  for (const Option& option : kOptions) letters += option.letter;
+  return letters;
+}
+
 void ReadCommandLine(RunState& state) {
-  RunSettings& settings = state.settings;
+  Settings& settings = state.settings;
   bool haveDirectory = false;
   for (const std::string& argument : state.host.args) {
     Text parameter = UpperCase(Text(argument));
@@ -184,7 +196,7 @@ void ReadCommandLine(RunState& state) {
 }
 
 void RunDialogue(RunState& state) {
-  RunSettings& settings = state.settings;
+  Settings& settings = state.settings;
   for (std::string_view line : kDialogueIntro) state.host.console.WriteLine(line);
   for (;;) {
     state.host.console.WriteLine();

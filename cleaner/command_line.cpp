@@ -1,5 +1,6 @@
-#include "cleaner/clean_settings.h"
+#include "cleaner/command_line.h"
 
+#include <string>
 #include <string_view>
 
 #include "platform/ascii.h"
@@ -11,6 +12,22 @@ constexpr std::string_view kInvalidParameter = "Invalid Parameter. QVCLEAN /? fo
 
 // A player number beyond this is as invalid as 12; counting stops there.
 constexpr long kNumberCeiling = 1000;
+
+// The options, in the order of the usage screen, whose lines they make.
+struct Option {
+  char letter;
+  bool Settings::*setting;  // null: accepted, and changes nothing
+  bool value;
+  const char* help;  // null: not on the usage screen
+};
+
+constexpr Option kOptions[] = {
+    {'X', &Settings::verbose, true, "verbose, show all file names"},
+    {'W', nullptr, false, nullptr},
+    {'L', &Settings::longKept, true,
+     "remove files usually kept longer (`Auto' options, statistics, etc.),\r\n"
+     "\tthose are retained by default."},
+};
 
 [[noreturn]] void HaltInvalid() { Halt(0, std::string(kInvalidParameter)); }
 
@@ -31,22 +48,15 @@ bool ParseWholeNumber(std::string_view text, long& value) {
   return true;
 }
 
-void ApplyOption(std::string_view rest, CleanSettings& settings) {
+void ApplyOption(std::string_view rest, Settings& settings) {
   if (rest.size() != 1) HaltInvalid();
-  switch (rest[0]) {
-    case '?':
-      Halt(0, std::string(kUsageScreen));
-    case 'X':
-      settings.verbose = true;
-      break;
-    case 'W':
-      break;
-    case 'L':
-      settings.longKept = true;
-      break;
-    default:
-      HaltInvalid();
+  if (rest[0] == '?') Halt(0, UsageScreen());
+  for (const Option& option : kOptions) {
+    if (option.letter != rest[0]) continue;
+    if (option.setting != nullptr) settings.*(option.setting) = option.value;
+    return;
   }
+  HaltInvalid();
 }
 
 bool EndsInSeparator(std::string_view text) {
@@ -55,7 +65,7 @@ bool EndsInSeparator(std::string_view text) {
 
 // File names use the directory as it was typed: on this host an upper-cased
 // path may name another directory that differs from it only in case.
-void SetDirectory(const std::string& given, CleanSettings& settings) {
+void SetDirectory(const std::string& given, Settings& settings) {
   if (settings.directoryGiven) HaltInvalid();
   settings.directoryGiven = true;
   settings.gameDirectory = given;
@@ -63,7 +73,7 @@ void SetDirectory(const std::string& given, CleanSettings& settings) {
   settings.shownDirectory = AsciiUpperCase(settings.gameDirectory);
 }
 
-void ReadParameter(const Host& host, const std::string& parameter, CleanSettings& settings) {
+void ReadParameter(const Host& host, const std::string& parameter, Settings& settings) {
   // An empty parameter would otherwise become the directory "\", the root.
   if (parameter.empty()) HaltInvalid();
   if (host.IsPathParameter(parameter)) return SetDirectory(parameter, settings);
@@ -82,20 +92,30 @@ void ReadParameter(const Host& host, const std::string& parameter, CleanSettings
 
 }  // namespace
 
-constexpr std::string_view kUsageScreen =
-    "Usage: QVCLEAN [/xl] [directory] [player ...]\r\n"
-    "\r\n"
-    "Options may appear in any order, but must be separated by spaces.\r\n"
-    "Default is `delete all player's files', which may be overridden by\r\n"
-    "specifying a list of players.\r\n"
-    "\r\n"
-    "/x\tverbose, show all file names\r\n"
-    "/l\tremove files usually kept longer (`Auto' options, statistics, etc.),\r\n"
-    "\tthose are retained by default.\r\n"
-    "\r\n";
+std::string UsageScreen() {
+  std::string usage =
+      "Usage: QVCLEAN [/xl] [directory] [player ...]\r\n"
+      "\r\n"
+      "Options may appear in any order, but must be separated by spaces.\r\n"
+      "Default is `delete all player's files', which may be overridden by\r\n"
+      "specifying a list of players.\r\n"
+      "\r\n";
+  for (const Option& option : kOptions) {
+    if (option.help == nullptr) continue;
+    usage += std::string("/") + AsciiLower(option.letter) + "\t" + option.help + "\r\n";
+  }
+  usage += "\r\n";
+  return usage;
+}
 
-CleanSettings ReadCleanSettings(Host& host) {
-  CleanSettings settings;
+std::string OptionLetters() {
+  std::string letters;
+  for (const Option& option : kOptions) letters += option.letter;
+  return letters;
+}
+
+Settings ReadCommandLine(Host& host) {
+  Settings settings;
   for (const std::string& parameter : host.args) ReadParameter(host, parameter, settings);
   return settings;
 }

@@ -13,20 +13,21 @@
 namespace qv::merger {
 
 // The starcharts file of a race, or chart.qv for race 0, in the game directory.
-Text ChartFileName(const RunSettings& settings, int race);
+Text ChartFileName(const Settings& settings, int race);
 
 // False when the race is listed already or the list is full.
-bool AddRace(RunSettings& settings, int race);
+bool AddRace(Settings& settings, int race);
 // A decimal integer from 1 to 11 and nothing else.
 std::optional<int> ReadRaceNumber(std::string_view text);
 // Gives a non-empty game directory its closing separator.
-void MakePrefix(RunSettings& settings);
+void MakePrefix(Settings& settings);
 // Sets the present flag of every race whose starcharts file exists; true when
 // at least one does.
 bool ScanForFiles(RunState& state);
 
-// The letters of the options an option group may hold ("?" aside).
-inline constexpr std::string_view kOptionLetters = "SVM";
+// The letters of the options an option group may hold ("?" aside), from the
+// option table.
+std::string OptionLetters();
 
 void ReadCommandLine(RunState& state);
 // The usage text (what follows the banner).

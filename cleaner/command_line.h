@@ -11,7 +11,7 @@
 
 namespace qv::cleaner {
 
-struct CleanSettings {
+struct Settings {
   bool verbose = false;
   bool longKept = false;
   std::array<bool, kLastPlayer + 1> players{};  // indexed by player number
@@ -24,14 +24,15 @@ struct CleanSettings {
   std::string shownDirectory;
 };
 
-// The letters of the options ("?" aside); each option is a parameter of its own.
-inline constexpr std::string_view kOptionLetters = "XWL";
+// The letters of the options ("?" aside), from the option table; each option
+// is a parameter of its own.
+std::string OptionLetters();
 
 // Reads the parameters in command-line order. Ends the run (exit code 0) with
 // the usage screen or the invalid-parameter message.
-CleanSettings ReadCleanSettings(Host& host);
+Settings ReadCommandLine(Host& host);
 
-// The usage screen, as it follows the banner.
-extern const std::string_view kUsageScreen;
+// The usage screen, as it follows the banner, from the option table.
+std::string UsageScreen();
 
 }  // namespace qv::cleaner
