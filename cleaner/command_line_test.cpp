@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "cleaner/qvclean_test_helpers.h"
+#include "cleaner/test_support.h"
 
 namespace qv::cleaner_test {
 namespace {
@@ -54,7 +54,7 @@ struct StoppingCase {
   std::string output;  // after the banner
 };
 
-TEST(QvcleanParameters, UsageAndInvalidParametersEndTheRunBeforeAnyFileIsTouched) {
+TEST(QvcleanCommandLine, UsageAndInvalidParametersEndTheRunBeforeAnyFileIsTouched) {
   const StoppingCase cases[] = {
       {{"/?"}, kUsage},
       {{"-?"}, kUsage},
@@ -101,11 +101,11 @@ void ExpectSameRuns(const std::vector<std::vector<std::string>>& variants) {
   }
 }
 
-TEST(QvcleanParameters, OptionWChangesNothing) {
+TEST(QvcleanCommandLine, OptionWChangesNothing) {
   ExpectSameRuns({{"3"}, {"/W", "3"}, {"3", "-w"}});
 }
 
-TEST(QvcleanParameters, OptionsTakeEitherLeadAndEitherCase) {
+TEST(QvcleanCommandLine, OptionsTakeEitherLeadAndEitherCase) {
   ExpectSameRuns({{"/X", "/L", "3"}, {"-x", "-l", "3"}, {"3", "/l", "-X"}});
   TempDir dir;
   WriteGame(dir.path());
@@ -118,7 +118,7 @@ struct PromptCase {
   std::string shown;
 };
 
-TEST(QvcleanParameters, ConfirmationNamesTheGameDirectoryWithItsSeparator) {
+TEST(QvcleanCommandLine, ConfirmationNamesTheGameDirectoryWithItsSeparator) {
   const PromptCase cases[] = {
       {{}, "current directory"}, {{"/x"}, "current directory"},
       {{"game"}, "GAME\\"},      {{"Game\\"}, "GAME\\"},
@@ -130,7 +130,7 @@ TEST(QvcleanParameters, ConfirmationNamesTheGameDirectoryWithItsSeparator) {
   }
 }
 
-TEST(QvcleanParameters, AnAbsoluteDirectoryIsTheGameDirectory) {
+TEST(QvcleanCommandLine, AnAbsoluteDirectoryIsTheGameDirectory) {
   TempDir dir;
   std::string game = dir / "game";
   qv::testing::MakeDirectory(game);
@@ -145,7 +145,8 @@ TEST(QvcleanParameters, AnAbsoluteDirectoryIsTheGameDirectory) {
 
 // Upper-casing the directory would name the other of two directories that
 // differ only in case; the files are looked for in the one that was typed.
-TEST(QvcleanParameters, TheDirectoryAsTypedIsCleanedNotItsUpperCaseTwin) {
+TEST(QvcleanCommandLine, TheDirectoryAsTypedIsCleanedNotItsUpperCaseTwin) {
+  QV_SKIP_UNLESS_POSIX("a file system that tells names apart by case");
   TempDir dir;
   for (const char* name : {"GAME", "Game"}) {
     qv::testing::MakeDirectory(dir / name);

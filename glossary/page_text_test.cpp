@@ -33,7 +33,7 @@ std::string Convert(const std::string& page) {
   return ConvertPage(block.get(), static_cast<uint16_t>(page.size()));
 }
 
-TEST(PageLinesTest, SplitsAtLineFeedsDroppingCarriageReturnsAndLongTails) {
+TEST(PageLines, SplitsAtLineFeedsDroppingCarriageReturnsAndLongTails) {
   using Lines = std::vector<std::string>;
   EXPECT_EQ(LinesOf(""), Lines{});
   EXPECT_EQ(LinesOf("a\r\nb"), (Lines{"a", "b"}));
@@ -42,7 +42,7 @@ TEST(PageLinesTest, SplitsAtLineFeedsDroppingCarriageReturnsAndLongTails) {
   EXPECT_EQ(LinesOf(std::string(300, 'q') + "\nnext"), (Lines{std::string(255, 'q'), "next"}));
 }
 
-TEST(NumericFieldTest, ReadsDecimalAndHexadecimalFieldsAndRejectsTheRest) {
+TEST(NumericField, ReadsDecimalAndHexadecimalFieldsAndRejectsTheRest) {
   struct Case {
     const char* field;
     std::optional<int16_t> value;
@@ -58,7 +58,7 @@ TEST(NumericFieldTest, ReadsDecimalAndHexadecimalFieldsAndRejectsTheRest) {
   for (const Case& c : cases) EXPECT_EQ(ParseNumericField(c.field), c.value) << c.field;
 }
 
-TEST(MenuLineTest, EntryLinesGiveTheirFieldsAndOtherLinesLoseFiveCharacters) {
+TEST(MenuLine, EntryLinesGiveTheirFieldsAndOtherLinesLoseFiveCharacters) {
   std::vector<MenuEntry> entries;
   EXPECT_EQ(ProcessMenuLine(Text("01000"
                                  "00000"
@@ -108,7 +108,7 @@ TEST(MenuLineTest, EntryLinesGiveTheirFieldsAndOtherLinesLoseFiveCharacters) {
   EXPECT_EQ(entries[4].entryType, '\0');
 }
 
-TEST(MenuLineTest, TwentyFirstEntryLineIsPlainText) {
+TEST(MenuLine, TwentyFirstEntryLineIsPlainText) {
   std::vector<MenuEntry> entries;
   for (int i = 0; i < 20; ++i)
     ProcessMenuLine(Text(resource_fixture::MenuLine(1, 0, 't', "N", "d")), entries);
@@ -117,7 +117,7 @@ TEST(MenuLineTest, TwentyFirstEntryLineIsPlainText) {
   EXPECT_EQ(entries.size(), 20u);
 }
 
-TEST(AnswerTest, AcceptsTheLettersOfTheEntriesAsStringsCompare) {
+TEST(Answer, AcceptsTheLettersOfTheEntriesAsStringsCompare) {
   struct Case {
     const char* answer;
     bool accepted;
@@ -129,7 +129,7 @@ TEST(AnswerTest, AcceptsTheLettersOfTheEntriesAsStringsCompare) {
   EXPECT_FALSE(IsAcceptedAnswer(Text("A"), 0));
 }
 
-TEST(PageConverterTest, CodesAtTheEndOfThePageNeverReadPastIt) {
+TEST(PageConverter, CodesAtTheEndOfThePageNeverReadPastIt) {
   struct Case {
     std::string page;
     std::string text;

@@ -22,7 +22,7 @@ using testing::SameBytes;
 constexpr uint16_t kMenu = 12345;
 const std::string kBanner = "QVTOPICS v1.6 - Trevic help glossary extractor\n";
 
-class QvtopicsTest : public ::testing::Test {
+class QvtopicsRun : public ::testing::Test {
  protected:
   void Put(const std::string& name, const std::string& bytes) {
     testing::WriteFile(dir_ / name, bytes);
@@ -74,7 +74,7 @@ ResourceFileBuilder Pages() {
   return pages;
 }
 
-TEST_F(QvtopicsTest, RepeatsThePromptUntilAnAnswerNamesAnEntry) {
+TEST_F(QvtopicsRun, RepeatsThePromptUntilAnAnswerNamesAnEntry) {
   Put("QV.RES", Pages().Build());
   RunResult run = Run("\n@\nd\nCA\n  b  \n");
   EXPECT_EQ(run.exitCode, 0);
@@ -87,7 +87,7 @@ TEST_F(QvtopicsTest, RepeatsThePromptUntilAnAnswerNamesAnEntry) {
   EXPECT_TRUE(Exists("TREE.TXT"));
 }
 
-TEST_F(QvtopicsTest, IndexEntryWritesTheHeaderAndTheListedPagesInTheirOrder) {
+TEST_F(QvtopicsRun, IndexEntryWritesTheHeaderAndTheListedPagesInTheirOrder) {
   Put("QV.RES", Pages().Build());
   RunResult run = Run("a\n");
   EXPECT_EQ(run.exitCode, 0);
@@ -102,7 +102,7 @@ TEST_F(QvtopicsTest, IndexEntryWritesTheHeaderAndTheListedPagesInTheirOrder) {
                 File("INDEX.TXT")));
 }
 
-TEST_F(QvtopicsTest, TreeEntryWritesEveryReachablePageInRangeSorted) {
+TEST_F(QvtopicsRun, TreeEntryWritesEveryReachablePageInRangeSorted) {
   Put("QV.RES", Pages().Build());
   RunResult run = Run("B with more\n");
   EXPECT_EQ(run.exitCode, 0);
@@ -114,7 +114,7 @@ TEST_F(QvtopicsTest, TreeEntryWritesEveryReachablePageInRangeSorted) {
                 File("TREE.TXT")));
 }
 
-TEST_F(QvtopicsTest, TreeEntryTakesItsLastPageAndNothingAfterIt) {
+TEST_F(QvtopicsRun, TreeEntryTakesItsLastPageAndNothingAfterIt) {
   ResourceFileBuilder pages;
   pages.Add(kMenu, MenuLine(10, 0, 't', "T.TXT", "tree", 12) + "\n     ? ")
       .Add(10, "Start " + CrossReference(13) + CrossReference(12))
@@ -127,7 +127,7 @@ TEST_F(QvtopicsTest, TreeEntryTakesItsLastPageAndNothingAfterIt) {
 
 // The help pages' own names are code page 437: the output file gets the host
 // spelling of its name, and the console shows it so.
-TEST_F(QvtopicsTest, AnOutputNameInCodePage437GetsItsHostSpelling) {
+TEST_F(QvtopicsRun, AnOutputNameInCodePage437GetsItsHostSpelling) {
   ResourceFileBuilder pages;
   pages.Add(kMenu, MenuLine(5, 0, 't', "R\x90SUM\x90.TXT", "r\x82sum\x82") + "\n     ? ")
       .Add(5, "Text \x82");
@@ -144,7 +144,7 @@ TEST_F(QvtopicsTest, AnOutputNameInCodePage437GetsItsHostSpelling) {
 }
 
 // qv-res.cfg names its files in the host's character set.
-TEST_F(QvtopicsTest, ConfiguredFilesNamedInTheHostsCharacterSet) {
+TEST_F(QvtopicsRun, ConfiguredFilesNamedInTheHostsCharacterSet) {
   for (const std::string& name : testing::HostCharacterSetNames()) {
     ResourceFileBuilder pages;
     pages.Add(kMenu, MenuLine(5, 0, 't', "T.TXT", "tree") + "\n     ? ").Add(5, "Old");
@@ -161,7 +161,7 @@ TEST_F(QvtopicsTest, ConfiguredFilesNamedInTheHostsCharacterSet) {
   }
 }
 
-TEST_F(QvtopicsTest, TreeEntryKeepsTheFirstThousandPagesFoundAndSortsThem) {
+TEST_F(QvtopicsRun, TreeEntryKeepsTheFirstThousandPagesFoundAndSortsThem) {
   // Page 1 refers to pages 2 to 1000 in a scrambled order, then to 1001 to
   // 1100, which do not exist and must never be looked up.
   std::string start = "p1\n";
@@ -180,7 +180,7 @@ TEST_F(QvtopicsTest, TreeEntryKeepsTheFirstThousandPagesFoundAndSortsThem) {
   EXPECT_TRUE(SameBytes(wanted, File("ALL.TXT")));
 }
 
-TEST_F(QvtopicsTest, ConvertsEveryMarkupCode) {
+TEST_F(QvtopicsRun, ConvertsEveryMarkupCode) {
   std::string page = std::string("\x02Title\n") +  // heading
                      "a b\n" +                     // underlined by the heading
                      "\x01XY\x03\x05\x0D\x10\x07"
@@ -209,7 +209,7 @@ TEST_F(QvtopicsTest, ConvertsEveryMarkupCode) {
                 File("MARKUP.TXT")));
 }
 
-TEST_F(QvtopicsTest, HeadingOnTheFirstLineUnderlinesIncludingItsIntroduction) {
+TEST_F(QvtopicsRun, HeadingOnTheFirstLineUnderlinesIncludingItsIntroduction) {
   ResourceFileBuilder pages;
   pages.Add(kMenu, MenuLine(5, 0, 't', "H.TXT", "heading") + "\n     ? ")
       .Add(5, "\x02Ships\n\nText\n");
@@ -218,7 +218,7 @@ TEST_F(QvtopicsTest, HeadingOnTheFirstLineUnderlinesIncludingItsIntroduction) {
   EXPECT_TRUE(SameBytes("### Ships\r\n---------\r\nText\r\n\r\n\r\n", File("H.TXT")));
 }
 
-TEST_F(QvtopicsTest, LaterConfiguredFilesOverrideEarlierOnesAndQvRes) {
+TEST_F(QvtopicsRun, LaterConfiguredFilesOverrideEarlierOnesAndQvRes) {
   ResourceFileBuilder main;
   main.Add(kMenu, MenuLine(10, 0, 'g', "CHAIN.TXT", "chain") + "\n     ? ")
       .Add(10,
@@ -244,7 +244,7 @@ TEST_F(QvtopicsTest, LaterConfiguredFilesOverrideEarlierOnesAndQvRes) {
       SameBytes("### main 11\r\n\r\n### first 12\r\n\r\n### second 13\r\n\r\n", File("CHAIN.TXT")));
 }
 
-TEST_F(QvtopicsTest, EndsEarlyWithAMessageAndExitCodeZero) {
+TEST_F(QvtopicsRun, EndsEarlyWithAMessageAndExitCodeZero) {
   struct Case {
     const char* what;
     std::string qvRes;  // empty: no QV.RES
@@ -321,7 +321,7 @@ TEST_F(QvtopicsTest, EndsEarlyWithAMessageAndExitCodeZero) {
   }
 }
 
-TEST_F(QvtopicsTest, EmptyPageGivesOnlyItsIntroduction) {
+TEST_F(QvtopicsRun, EmptyPageGivesOnlyItsIntroduction) {
   Put("QV.RES", ResourceFileBuilder()
                     .Add(kMenu, MenuLine(5, 0, 't', "E.TXT", "x") + "\n     ? ")
                     .Add(5, "")
@@ -330,7 +330,7 @@ TEST_F(QvtopicsTest, EmptyPageGivesOnlyItsIntroduction) {
   EXPECT_TRUE(SameBytes("### \r\n\r\n", File("E.TXT")));
 }
 
-TEST_F(QvtopicsTest, WriteFailureSilencesTheRunAndIsReportedOnceAtTheEnd) {
+TEST_F(QvtopicsRun, WriteFailureSilencesTheRunAndIsReportedOnceAtTheEnd) {
   if (!testing::FileExistsOnDisk("/dev/full")) GTEST_SKIP() << "no full device";
   Put("QV.RES", Pages().Build());
   ASSERT_EQ(symlink("/dev/full", (dir_ / "INDEX.TXT").c_str()), 0);

@@ -136,7 +136,7 @@ TEST_F(ResourceFileTest, DirectoryLargerThanTheLimitOrTheFreeMemoryIsNotHeld) {
   EXPECT_NE(Open("fits.res", ResourceFileBuilder().EntryCount(5999).Build()), nullptr);
 }
 
-TEST(ResourceValidityTest, AcceptsOnlyWellFormedHeadersWithinTheFile) {
+TEST(ResourceValidity, AcceptsOnlyWellFormedHeadersWithinTheFile) {
   struct Case {
     const char* what;
     std::string file;

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "merger/merger_test_support.h"
+#include "merger/test_support.h"
 
 namespace qv::testing {
 namespace {
@@ -98,6 +98,7 @@ TEST(QvfuseCommandLine, GivenRacesComeFirstAndAbsentOnesAreDropped) {
 }
 
 TEST(QvfuseCommandLine, AnAbsoluteHostPathKeepsItsSpelling) {
+  QV_SKIP_UNLESS_POSIX("host paths that begin with \"/\" and keep their spelling");
   TempDir dir;
   MakeDirectory(dir / "Game");
   WriteChart(dir, "Game/chart4.qv", SmallChart(4));

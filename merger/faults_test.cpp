@@ -6,8 +6,8 @@
 
 #include <set>
 
-#include "merger/merger_test_support.h"
 #include "merger/qvfuse.h"
+#include "merger/test_support.h"
 #include "platform/dos_error.h"
 
 namespace qv::testing {
@@ -295,6 +295,7 @@ int FreeFileHandles() {
 }
 
 TEST(QvfuseFileHandles, RunningOutOfHandlesIsFatalWithDosFilesOnly) {
+  QV_SKIP_UNLESS_POSIX("a per-process limit on open files that can be lowered");
   PosixFileSystem files;
   XmsDriver xms;
   {

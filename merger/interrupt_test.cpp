@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "merger/merger_test_support.h"
+#include "merger/test_support.h"
 
 namespace qv::testing {
 namespace {

@@ -3,7 +3,7 @@
 // joining, the autobuild merge, and the output order, compared byte for byte.
 #include <gtest/gtest.h>
 
-#include "merger/merger_test_support.h"
+#include "merger/test_support.h"
 
 namespace qv::testing {
 namespace {

@@ -20,9 +20,9 @@ using testing::SameBytes;
 
 const std::string kConfigTitle = "; Trevic Resource Configuration File\r\n";
 
-class QvenrolTest : public ::testing::Test {
+class QvenrolRun : public ::testing::Test {
  protected:
-  QvenrolTest() {
+  QvenrolRun() {
     std::filesystem::copy_file(testing::ProgramPath("qvenrol"), dir_ / "qvenrol");
     testing::MakeDirectory(dir_ / "elsewhere");
     Put("extra.res", ResourceFileBuilder().Add(1, "page").Build());
@@ -40,7 +40,7 @@ class QvenrolTest : public ::testing::Test {
   testing::TempDir dir_;
 };
 
-TEST_F(QvenrolTest, EmptyCommandTailShowsTheUsage) {
+TEST_F(QvenrolRun, EmptyCommandTailShowsTheUsage) {
   const std::string usage =
       "QVENROL v1.6 - Trevic resource file registrar\n\n"
       "Usage: QVENROL qvfile.res [; comment]\n\n"
@@ -56,7 +56,7 @@ TEST_F(QvenrolTest, EmptyCommandTailShowsTheUsage) {
   EXPECT_FALSE(testing::FileExistsOnDisk(dir_ / "qv-res.cfg"));
 }
 
-TEST_F(QvenrolTest, RefusesLinesWithoutAValidResourceFileAndTouchesNothing) {
+TEST_F(QvenrolRun, RefusesLinesWithoutAValidResourceFileAndTouchesNothing) {
   std::string valid = ResourceFileBuilder().Add(1, "abc").Build();
   Put("seven.res", resource_fixture::Truncated(valid, 7));
   Put("short.res", resource_fixture::Truncated(valid, valid.size() - 1));
@@ -83,7 +83,7 @@ TEST_F(QvenrolTest, RefusesLinesWithoutAValidResourceFileAndTouchesNothing) {
   EXPECT_FALSE(testing::FileExistsOnDisk(dir_ / "qv-res.cfg"));
 }
 
-TEST_F(QvenrolTest, CreatesTheConfigurationWithTheLineAsTyped) {
+TEST_F(QvenrolRun, CreatesTheConfigurationWithTheLineAsTyped) {
   RunResult run = Run({"  extra.res", ";", "my", " extra  file "});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(SameBytes("Created QV-RES.CFG and added EXTRA.RES\n", run.output));
@@ -100,7 +100,7 @@ TEST_F(QvenrolTest, CreatesTheConfigurationWithTheLineAsTyped) {
       SameBytes(kConfigTitle + "extra.res ; my  extra  file\r\nPages\\More.res\r\n", Config()));
 }
 
-TEST_F(QvenrolTest, AddsToAnExistingConfigurationUnderTheDosTextRules) {
+TEST_F(QvenrolRun, AddsToAnExistingConfigurationUnderTheDosTextRules) {
   struct Case {
     const char* what;
     std::string before;
@@ -130,7 +130,7 @@ TEST_F(QvenrolTest, AddsToAnExistingConfigurationUnderTheDosTextRules) {
   }
 }
 
-TEST_F(QvenrolTest, NameAlreadyRegisteredInAnyCaseAddsNothing) {
+TEST_F(QvenrolRun, NameAlreadyRegisteredInAnyCaseAddsNothing) {
   const std::string before = kConfigTitle + "other.res\r\n \t Extra.RES   ; the old comment\r\n";
   Put("qv-res.cfg", before);
   RunResult run = Run({"extra.res", "; another comment"});
@@ -142,7 +142,7 @@ TEST_F(QvenrolTest, NameAlreadyRegisteredInAnyCaseAddsNothing) {
 // The key is the registered name cut at 127 characters: the messages show
 // that much, and a line naming just those characters already registers the
 // file. The line itself goes into the file whole.
-TEST_F(QvenrolTest, TheKeyIsCutAt127Characters) {
+TEST_F(QvenrolRun, TheKeyIsCutAt127Characters) {
   std::string name;
   for (int i = 0; i < 61; ++i) name += "./";
   name += "extra.res";  // 131 characters
@@ -161,7 +161,7 @@ TEST_F(QvenrolTest, TheKeyIsCutAt127Characters) {
 // Names in the host's character set: the messages show them as the host
 // spells them, qv-res.cfg holds them so, and a name listed in another ASCII
 // case is already registered.
-TEST_F(QvenrolTest, NamesInTheHostsCharacterSet) {
+TEST_F(QvenrolRun, NamesInTheHostsCharacterSet) {
   for (const std::string& name : testing::HostCharacterSetNames()) {
     std::filesystem::remove(testing::HostPath(dir_ / "qv-res.cfg"));
     Put(name + ".res", ResourceFileBuilder().Add(1, "page").Build());
@@ -181,7 +181,7 @@ TEST_F(QvenrolTest, NamesInTheHostsCharacterSet) {
 
 // A Trevic directory named in the host's character set holds the program and
 // gets its qv-res.cfg.
-TEST_F(QvenrolTest, ATrevicDirectoryNamedInTheHostsCharacterSet) {
+TEST_F(QvenrolRun, ATrevicDirectoryNamedInTheHostsCharacterSet) {
   for (const std::string& name : testing::HostCharacterSetNames()) {
     testing::MakeDirectory(dir_ / name);
     std::filesystem::copy_file(testing::ProgramPath("qvenrol"),
@@ -196,7 +196,7 @@ TEST_F(QvenrolTest, ATrevicDirectoryNamedInTheHostsCharacterSet) {
   }
 }
 
-TEST_F(QvenrolTest, HundredLinesAcceptOneMoreAndThenNoMore) {
+TEST_F(QvenrolRun, HundredLinesAcceptOneMoreAndThenNoMore) {
   std::string hundred;
   for (int i = 0; i < 100; ++i) hundred += "; line " + std::to_string(i) + "\r\n";
   Put("qv-res.cfg", hundred);
@@ -214,7 +214,7 @@ TEST_F(QvenrolTest, HundredLinesAcceptOneMoreAndThenNoMore) {
   }
 }
 
-TEST_F(QvenrolTest, UnreadableConfigurationIsNeverReplaced) {
+TEST_F(QvenrolRun, UnreadableConfigurationIsNeverReplaced) {
   testing::MakeDirectory(dir_ / "qv-res.cfg");
   RunResult run = Run({"extra.res"});
   EXPECT_EQ(run.exitCode, 1);
@@ -222,7 +222,7 @@ TEST_F(QvenrolTest, UnreadableConfigurationIsNeverReplaced) {
   EXPECT_TRUE(std::filesystem::is_directory(dir_ / "qv-res.cfg"));
 }
 
-TEST_F(QvenrolTest, FailedRewriteKeepsTheOldRegistrations) {
+TEST_F(QvenrolRun, FailedRewriteKeepsTheOldRegistrations) {
   // The replacement is written beside the file first; with every name it
   // could take held by a directory, it cannot be made.
   testing::TakeEveryTemporaryName(dir_ / "qv-res.cfg");
@@ -239,7 +239,7 @@ TEST_F(QvenrolTest, FailedRewriteKeepsTheOldRegistrations) {
   EXPECT_TRUE(SameBytes(before, Config()));
 }
 
-TEST_F(QvenrolTest, RegisteredFileOverridesQvResInTheGlossary) {
+TEST_F(QvenrolRun, RegisteredFileOverridesQvResInTheGlossary) {
   using resource_fixture::MenuLine;
   using resource_fixture::page::CrossReference;
   std::filesystem::copy_file(testing::ProgramPath("qvtopics"), dir_ / "qvtopics");

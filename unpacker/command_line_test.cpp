@@ -2,7 +2,7 @@
 // lines of a run that finds nothing.
 #include <gtest/gtest.h>
 
-#include "unpacker/test_util.h"
+#include "unpacker/test_support.h"
 
 namespace qv::testing {
 namespace {
@@ -25,7 +25,7 @@ const std::string kInvalid = "Invalid Parameter. QVSPLIT /? for help.\n";
 const std::string kNothing = "No RST files found - nothing unpacked.\n";
 const std::string kHelpHint = "Type \"unpack -?\" for a help screen.\n";
 
-TEST(CommandLine, EndsEarlyOnUsageAndInvalidParametersWithoutTouchingFiles) {
+TEST(QvsplitCommandLine, EndsEarlyOnUsageAndInvalidParametersWithoutTouchingFiles) {
   struct Case {
     std::vector<std::string> args;
     std::string output;
@@ -50,7 +50,7 @@ TEST(CommandLine, EndsEarlyOnUsageAndInvalidParametersWithoutTouchingFiles) {
   }
 }
 
-TEST(CommandLine, ReportsNothingFoundWithTheHelpHintOnlyWithoutADirectory) {
+TEST(QvsplitCommandLine, ReportsNothingFoundWithTheHelpHintOnlyWithoutADirectory) {
   Game game;
   MakeDirectory(game.dir / "game");
   RunResult here = game.Run({});
@@ -61,7 +61,7 @@ TEST(CommandLine, ReportsNothingFoundWithTheHelpHintOnlyWithoutADirectory) {
   EXPECT_EQ(game.Names(), std::vector<std::string>{"game"});
 }
 
-TEST(CommandLine, PlayersDirectoryAndOptionsMayComeInAnyOrder) {
+TEST(QvsplitCommandLine, PlayersDirectoryAndOptionsMayComeInAnyOrder) {
   Game game;
   MakeDirectory(game.dir / "game");
   WriteFile(game.dir / "game/player3.rst",
@@ -75,7 +75,7 @@ TEST(CommandLine, PlayersDirectoryAndOptionsMayComeInAnyOrder) {
   EXPECT_TRUE(FileExistsOnDisk(game.dir / "game/SHIP3.DAT"));
 }
 
-TEST(CommandLine, TakesANumberOutsideThePlayersAsTheDirectory) {
+TEST(QvsplitCommandLine, TakesANumberOutsideThePlayersAsTheDirectory) {
   Game game;
   MakeDirectory(game.dir / "12");
   WriteFile(game.dir / "12/PLAYER1.RST",
@@ -87,7 +87,7 @@ TEST(CommandLine, TakesANumberOutsideThePlayersAsTheDirectory) {
 
 // Leading zeros make no number too long to be a player, and a long number
 // past the players does not wrap round into them.
-TEST(CommandLine, APlayerNumberMayHaveAnyNumberOfLeadingZeros) {
+TEST(QvsplitCommandLine, APlayerNumberMayHaveAnyNumberOfLeadingZeros) {
   struct Case {
     std::string parameter;
     int player;  // 0: the parameter is the directory
@@ -113,7 +113,7 @@ TEST(CommandLine, APlayerNumberMayHaveAnyNumberOfLeadingZeros) {
 
 // A game directory named in the host's character set: the parameter is
 // upper-cased in its ASCII letters only and still finds the directory.
-TEST(CommandLine, UnpacksInADirectoryNamedInTheHostsCharacterSet) {
+TEST(QvsplitCommandLine, UnpacksInADirectoryNamedInTheHostsCharacterSet) {
   for (const std::string& name : HostCharacterSetNames()) {
     Game game;
     MakeDirectory(game.dir / name);
@@ -125,7 +125,7 @@ TEST(CommandLine, UnpacksInADirectoryNamedInTheHostsCharacterSet) {
   }
 }
 
-TEST(CommandLine, TakesAnExistingPathThatBeginsWithASlashAsTheDirectory) {
+TEST(QvsplitCommandLine, TakesAnExistingPathThatBeginsWithASlashAsTheDirectory) {
   Game game;
   game.PutResult(4, result_fixture::SampleResult());
   RunResult run = game.Run({game.dir.path(), "/d"});
@@ -134,7 +134,7 @@ TEST(CommandLine, TakesAnExistingPathThatBeginsWithASlashAsTheDirectory) {
   EXPECT_TRUE(game.Has("GEN4.DAT"));
 }
 
-TEST(CommandLine, NamedPlayersWithoutAResultFileAreReported) {
+TEST(QvsplitCommandLine, NamedPlayersWithoutAResultFileAreReported) {
   Game game;
   game.PutResult(5, result_fixture::SampleResult());
   RunResult run = game.Run({"5", "2"});

@@ -11,7 +11,7 @@
 #include "platform/captured_host.h"
 #include "platform/dos_error.h"
 #include "unpacker/qvsplit.h"
-#include "unpacker/test_util.h"
+#include "unpacker/test_support.h"
 
 namespace qv::testing {
 namespace {
@@ -90,7 +90,7 @@ struct InProcessRun {
   }
 };
 
-TEST(Faults, ADataFileThatCannotBeCreatedKeepsTheResultFile) {
+TEST(QvsplitFaults, ADataFileThatCannotBeCreatedKeepsTheResultFile) {
   for (bool inDirectory : {false, true}) {
     Game game;
     std::string prefix = inDirectory ? "game/" : "";
@@ -114,7 +114,7 @@ TEST(Faults, ADataFileThatCannotBeCreatedKeepsTheResultFile) {
   }
 }
 
-TEST(Faults, ADataFileOnAFullDiskKeepsTheResultFile) {
+TEST(QvsplitFaults, ADataFileOnAFullDiskKeepsTheResultFile) {
   if (!FileExistsOnDisk("/dev/full")) GTEST_SKIP() << "no full device on this host";
   for (std::string name : {"SHIPXY1.DAT", "GEN1.DAT", "MDATA1.DAT", "MESS1.DAT"}) {
     Game game;
@@ -130,7 +130,7 @@ TEST(Faults, ADataFileOnAFullDiskKeepsTheResultFile) {
   }
 }
 
-TEST(Faults, AShortWriteOrAFailedSyncIsCaughtInProcess) {
+TEST(QvsplitFaults, AShortWriteOrAFailedSyncIsCaughtInProcess) {
   struct Case {
     std::string shortWritesTo;
     size_t bytesAllowed;
@@ -162,7 +162,7 @@ TEST(Faults, AShortWriteOrAFailedSyncIsCaughtInProcess) {
   }
 }
 
-TEST(Faults, StateFilesAreReplacedWholeOrNotAtAll) {
+TEST(QvsplitFaults, StateFilesAreReplacedWholeOrNotAtAll) {
   for (std::string blocked : {"CONTROL.DAT", "INIT.TMP"}) {
     Game game;
     game.PutResult(1, result_fixture::SampleResult());
@@ -178,7 +178,7 @@ TEST(Faults, StateFilesAreReplacedWholeOrNotAtAll) {
 
 // A file that happens to have the name a replacement would first give its
 // temporary file is neither renamed into place nor removed.
-TEST(Faults, AUsersFileAtTheTemporaryNameIsLeftAlone) {
+TEST(QvsplitFaults, AUsersFileAtTheTemporaryNameIsLeftAlone) {
   Game game;
   game.PutResult(1, result_fixture::SampleResult());
   game.Put("INIT.TMP.QVNEW", "the user's");
@@ -193,7 +193,7 @@ TEST(Faults, AUsersFileAtTheTemporaryNameIsLeftAlone) {
 // With option W, CONTRLn.DAT is a data file like any other: when it cannot
 // be written the run ends with the fatal message, the result file stays, and
 // CONTROL.DAT and INIT.TMP are as they were.
-TEST(Faults, AControlFileOfAPlayerThatCannotBeWrittenKeepsTheResultFile) {
+TEST(QvsplitFaults, AControlFileOfAPlayerThatCannotBeWrittenKeepsTheResultFile) {
   for (bool directory : {true, false}) {
     Game game;
     game.PutResult(3, result_fixture::SampleResult());
@@ -218,7 +218,7 @@ TEST(Faults, AControlFileOfAPlayerThatCannotBeWrittenKeepsTheResultFile) {
   }
 }
 
-TEST(Faults, AResultFileThatCannotBeErasedStillCounts) {
+TEST(QvsplitFaults, AResultFileThatCannotBeErasedStillCounts) {
   TempDir dir;
   WriteFile(dir / "PLAYER7.RST", result_fixture::Build(result_fixture::SampleResult()).bytes);
   InProcessRun process;
@@ -229,7 +229,7 @@ TEST(Faults, AResultFileThatCannotBeErasedStillCounts) {
   EXPECT_EQ(ReadFile(dir / "INIT.TMP").value_or("").substr(12, 2), std::string("\x01\0", 2));
 }
 
-TEST(Faults, ShortMemoryEndsWithItsMessage) {
+TEST(QvsplitFaults, ShortMemoryEndsWithItsMessage) {
   struct Case {
     ResultContents contents;
     int64_t limit;
@@ -273,7 +273,7 @@ TEST(Faults, ShortMemoryEndsWithItsMessage) {
 
 // Every cut and many flipped bytes of a Winplan result file: the run ends with
 // one of the program's own endings, never a crash.
-TEST(Faults, DamagedResultFilesNeverCrash) {
+TEST(QvsplitFaults, DamagedResultFilesNeverCrash) {
   ResultContents contents = result_fixture::SampleResult(true);
   contents.ufos.assign(3, result_fixture::Ufo(4));
   contents.targets.assign(52, result_fixture::Target(2));

@@ -5,7 +5,7 @@
 
 #include <regex>
 
-#include "unpacker/test_util.h"
+#include "unpacker/test_support.h"
 
 namespace qv::testing {
 namespace {
@@ -91,7 +91,7 @@ struct Case {
   std::string line;  // one of the lines the run prints
 };
 
-TEST(ManualPage, ListsEveryLineThatTheOptionsAdd) {
+TEST(QvsplitManualPage, ListsEveryLineThatTheOptionsAdd) {
   std::optional<std::string> page = ReadFile(QV_SOURCE_DIR "/man/qvsplit.1");
   ASSERT_TRUE(page.has_value());
   std::vector<std::regex> listed = ListedMessages(*page);

@@ -2,14 +2,14 @@
 // file and its twin, and message sections cut short.
 #include <gtest/gtest.h>
 
-#include "unpacker/test_util.h"
+#include "unpacker/test_support.h"
 
 namespace qv::testing {
 namespace {
 
 using result_fixture::ResultContents;
 
-TEST(Messages, RebuildTheIndexInIndexOrder) {
+TEST(QvsplitMessages, RebuildTheIndexInIndexOrder) {
   struct Case {
     std::vector<std::string> messages;
     bool reverse;
@@ -35,7 +35,7 @@ TEST(Messages, RebuildTheIndexInIndexOrder) {
   EXPECT_EQ(result_fixture::ExpectedMdata({"x"}).substr(2, 4), std::string("\x09\0\0\0", 4));
 }
 
-TEST(Messages, TheEmptyMessageFileFollowsOptionW) {
+TEST(QvsplitMessages, TheEmptyMessageFileFollowsOptionW) {
   for (bool winplan : {false, true}) {
     Game game;
     game.PutResult(2, result_fixture::SampleResult());
@@ -47,7 +47,7 @@ TEST(Messages, TheEmptyMessageFileFollowsOptionW) {
   }
 }
 
-TEST(Messages, MoreThan64kBOfIndexIsUnpackedInFull) {
+TEST(QvsplitMessages, MoreThan64kBOfIndexIsUnpackedInFull) {
   Game game;
   ResultContents contents;
   for (int i = 0; i < 11000; ++i) contents.messages.push_back("message " + std::to_string(i));
@@ -59,7 +59,7 @@ TEST(Messages, MoreThan64kBOfIndexIsUnpackedInFull) {
   EXPECT_TRUE(run.output.ends_with("1 RST file unpacked.\n"));
 }
 
-TEST(Messages, ASectionCutShortLeavesWhatWasCopied) {
+TEST(QvsplitMessages, ASectionCutShortLeavesWhatWasCopied) {
   ResultContents contents;
   contents.messages = {"alpha", "beta"};
   result_fixture::BuiltResult built = result_fixture::Build(contents);

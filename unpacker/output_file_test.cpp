@@ -11,7 +11,7 @@
 #include "platform/dos_error.h"
 #include "platform/faulty_file_system.h"
 #include "platform/memory_file_system.h"
-#include "unpacker/test_util.h"
+#include "unpacker/test_support.h"
 
 namespace qv::unpacker {
 namespace {

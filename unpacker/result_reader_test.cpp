@@ -6,7 +6,7 @@
 
 #include <random>
 
-#include "unpacker/test_util.h"
+#include "unpacker/test_support.h"
 
 namespace qv::unpacker {
 namespace {

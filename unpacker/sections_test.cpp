@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/little_endian.h"
-#include "unpacker/test_util.h"
+#include "unpacker/test_support.h"
 
 namespace qv::testing {
 namespace {
@@ -16,7 +16,7 @@ uint32_t ControlEntry(const std::string& control, int entry) {
   return GetU32(reinterpret_cast<const uint8_t*>(control.data()) + 4 * (entry - 1));
 }
 
-TEST(Sections, WriteEveryDataFileByteForByte) {
+TEST(QvsplitSections, WriteEveryDataFileByteForByte) {
   Game game;
   ResultContents contents = result_fixture::SampleResult();
   game.PutResult(3, contents);
@@ -52,7 +52,7 @@ TEST(Sections, WriteEveryDataFileByteForByte) {
                               "SHIP3.DIS", "SHIPXY3.DAT", "TARGET3.DAT", "VCR3.DAT"}));
 }
 
-TEST(Sections, CountLinesFollowTheCountsAndOptionX) {
+TEST(QvsplitSections, CountLinesFollowTheCountsAndOptionX) {
   Game game;
   ResultContents contents;
   contents.ships = {};
@@ -76,7 +76,7 @@ TEST(Sections, CountLinesFollowTheCountsAndOptionX) {
   EXPECT_EQ(game.Get("VCR1.DAT").size(), 12u);
 }
 
-TEST(Sections, EmptyShipSectionGivesCountAndSignatureOnly) {
+TEST(QvsplitSections, EmptyShipSectionGivesCountAndSignatureOnly) {
   Game game;
   ResultContents contents;
   game.PutResult(2, contents);
@@ -87,7 +87,7 @@ TEST(Sections, EmptyShipSectionGivesCountAndSignatureOnly) {
   EXPECT_EQ(game.Get("SHIP2.DIS").size(), 12u);
 }
 
-TEST(Sections, DatSignatureBytesWrapAround) {
+TEST(QvsplitSections, DatSignatureBytesWrapAround) {
   Game game;
   ResultContents contents;
   contents.disSignature[9] = 250;
@@ -99,7 +99,7 @@ TEST(Sections, DatSignatureBytesWrapAround) {
   EXPECT_EQ(static_cast<uint8_t>(game.Get("SHIP2.DIS")[11]), 250);
 }
 
-TEST(Sections, AcceptsUpTo64kBAndStopsBeyondAfterTheCountLine) {
+TEST(QvsplitSections, AcceptsUpTo64kBAndStopsBeyondAfterTheCountLine) {
   {
     Game game;
     ResultContents contents;
@@ -126,7 +126,7 @@ TEST(Sections, AcceptsUpTo64kBAndStopsBeyondAfterTheCountLine) {
   EXPECT_EQ(game.Names(), std::vector<std::string>{"PLAYER1.RST"});
 }
 
-TEST(Sections, ShipPositionSizeDependsOnTheRoomBeforeTheGenBlock) {
+TEST(QvsplitSections, ShipPositionSizeDependsOnTheRoomBeforeTheGenBlock) {
   for (size_t room : {7991u, 7992u, 9000u}) {
     Game game;
     ResultContents contents;
@@ -141,7 +141,7 @@ TEST(Sections, ShipPositionSizeDependsOnTheRoomBeforeTheGenBlock) {
   }
 }
 
-TEST(Sections, OptionTMovesTargetsBeyondTheFiftiethToTargetExt) {
+TEST(QvsplitSections, OptionTMovesTargetsBeyondTheFiftiethToTargetExt) {
   for (int count : {50, 51}) {
     Game game;
     ResultContents contents;
@@ -169,7 +169,7 @@ TEST(Sections, OptionTMovesTargetsBeyondTheFiftiethToTargetExt) {
   EXPECT_FALSE(game.Has("TARGET1.EXT"));
 }
 
-TEST(Sections, OptionFWarnsOfAChecksumErrorAndWritesTheFiles) {
+TEST(QvsplitSections, OptionFWarnsOfAChecksumErrorAndWritesTheFiles) {
   for (int32_t error : {3, -3}) {
     Game game;
     ResultContents contents = result_fixture::SampleResult();
@@ -186,7 +186,7 @@ TEST(Sections, OptionFWarnsOfAChecksumErrorAndWritesTheFiles) {
   }
 }
 
-TEST(Sections, AChecksumErrorStopsTheRunBeforeTheSectionIsWritten) {
+TEST(QvsplitSections, AChecksumErrorStopsTheRunBeforeTheSectionIsWritten) {
   for (bool extended : {false, true}) {
     Game game;
     ResultContents contents = result_fixture::SampleResult();
@@ -205,7 +205,7 @@ TEST(Sections, AChecksumErrorStopsTheRunBeforeTheSectionIsWritten) {
   }
 }
 
-TEST(Sections, RecordSumsGoToTheControlEntriesOfTheirObjects) {
+TEST(QvsplitSections, RecordSumsGoToTheControlEntriesOfTheirObjects) {
   Game game;
   ResultContents contents;
   contents.ships = {result_fixture::Ship(600), result_fixture::Ship(0), result_fixture::Ship(-4), result_fixture::Ship(5)};
@@ -225,7 +225,7 @@ TEST(Sections, RecordSumsGoToTheControlEntriesOfTheirObjects) {
   EXPECT_EQ(ControlEntry(control, 2101), 0u);
 }
 
-TEST(Sections, TruncatedOrNegativeSectionsMakeTheFileFaulty) {
+TEST(QvsplitSections, TruncatedOrNegativeSectionsMakeTheFileFaulty) {
   ResultContents contents = result_fixture::SampleResult();
   result_fixture::BuiltResult built = result_fixture::Build(contents);
   const std::string cases[] = {

@@ -2,7 +2,7 @@
 // additional targets that option T adds to TARGETn.EXT.
 #include <gtest/gtest.h>
 
-#include "unpacker/test_util.h"
+#include "unpacker/test_support.h"
 
 namespace qv::testing {
 namespace {
@@ -18,7 +18,7 @@ ResultContents WinplanResult() {
   return contents;
 }
 
-TEST(Winplan, WritesKoreRaceNamesAndSkoreByteForByte) {
+TEST(QvsplitWinplan, WritesKoreRaceNamesAndSkoreByteForByte) {
   Game game;
   ResultContents contents = result_fixture::SampleResult(true);
   game.PutResult(4, contents);
@@ -36,7 +36,7 @@ TEST(Winplan, WritesKoreRaceNamesAndSkoreByteForByte) {
   EXPECT_FALSE(game.Has("TARGET4.EXT"));
 }
 
-TEST(Winplan, KoreWithoutAdditionalTargetsHas12732Bytes) {
+TEST(QvsplitWinplan, KoreWithoutAdditionalTargetsHas12732Bytes) {
   for (std::string signature : {"1211", "ABCD"}) {
     Game game;
     ResultContents contents = WinplanResult();
@@ -54,7 +54,7 @@ TEST(Winplan, KoreWithoutAdditionalTargetsHas12732Bytes) {
   }
 }
 
-TEST(Winplan, AdditionalTargetsReachTargetExtWithPlainNames) {
+TEST(QvsplitWinplan, AdditionalTargetsReachTargetExtWithPlainNames) {
   Game game;
   ResultContents contents = WinplanResult();
   contents.targetSignature = "1120";
@@ -72,7 +72,7 @@ TEST(Winplan, AdditionalTargetsReachTargetExtWithPlainNames) {
   EXPECT_TRUE(SameBytes(result_fixture::ExpectedKore(contents), game.Get("KORE1.DAT")));
 }
 
-TEST(Winplan, OptionAStillAddsTheAdditionalTargets) {
+TEST(QvsplitWinplan, OptionAStillAddsTheAdditionalTargets) {
   Game game;
   ResultContents contents = result_fixture::SampleResult(true);
   game.PutResult(1, contents);
@@ -85,7 +85,7 @@ TEST(Winplan, OptionAStillAddsTheAdditionalTargets) {
                         game.Get("TARGET1.EXT")));
 }
 
-TEST(Winplan, KoreTakesUpTo5000TargetsWhileTargetExtTakesUpTo1927) {
+TEST(QvsplitWinplan, KoreTakesUpTo5000TargetsWhileTargetExtTakesUpTo1927) {
   Game game;
   ResultContents contents = WinplanResult();
   contents.targetSignature = "1120";
@@ -98,7 +98,7 @@ TEST(Winplan, KoreTakesUpTo5000TargetsWhileTargetExtTakesUpTo1927) {
   EXPECT_TRUE(run.output.ends_with("1 RST file unpacked.\n"));
 }
 
-TEST(Winplan, ACountOutOfRangeEndsKoreAfterTheSecondBlock) {
+TEST(QvsplitWinplan, ACountOutOfRangeEndsKoreAfterTheSecondBlock) {
   for (int32_t count : {0, 5001}) {
     Game game;
     ResultContents contents = WinplanResult();
@@ -112,7 +112,7 @@ TEST(Winplan, ACountOutOfRangeEndsKoreAfterTheSecondBlock) {
   }
 }
 
-TEST(Winplan, SkoreNeedsASubVersionAndMoreThan100Ufos) {
+TEST(QvsplitWinplan, SkoreNeedsASubVersionAndMoreThan100Ufos) {
   struct Case {
     std::string subVersion;
     int ufos;
@@ -134,7 +134,7 @@ TEST(Winplan, SkoreNeedsASubVersionAndMoreThan100Ufos) {
   }
 }
 
-TEST(Winplan, DamagedWinplanPartsEndWithTheirMessages) {
+TEST(QvsplitWinplan, DamagedWinplanPartsEndWithTheirMessages) {
   ResultContents contents = result_fixture::SampleResult(true);
   contents.ufos.assign(3, result_fixture::Ufo(1));
   result_fixture::BuiltResult built = result_fixture::Build(contents);
@@ -174,7 +174,7 @@ TEST(Winplan, DamagedWinplanPartsEndWithTheirMessages) {
                 skore.substr(105)));
 }
 
-TEST(Winplan, AdditionalTargetsCutShortAreReported) {
+TEST(QvsplitWinplan, AdditionalTargetsCutShortAreReported) {
   ResultContents contents = WinplanResult();
   contents.targetSignature = "1120";
   contents.additionalTargets.assign(3, result_fixture::Target(5));
@@ -191,7 +191,7 @@ TEST(Winplan, AdditionalTargetsCutShortAreReported) {
   EXPECT_FALSE(game.Has("TARGET1.EXT"));
 }
 
-TEST(Winplan, WinplanFilesThatCannotBeCreatedEndWithTheirMessages) {
+TEST(QvsplitWinplan, WinplanFilesThatCannotBeCreatedEndWithTheirMessages) {
   struct Case {
     std::string blocked;  // a directory of that name stands in the way
     std::string ending;
@@ -221,7 +221,7 @@ TEST(Winplan, WinplanFilesThatCannotBeCreatedEndWithTheirMessages) {
   }
 }
 
-TEST(Winplan, APlainResultFileDropsOldWinplanFiles) {
+TEST(QvsplitWinplan, APlainResultFileDropsOldWinplanFiles) {
   Game game;
   game.PutResult(1, result_fixture::SampleResult(false));
   game.Put("KORE1.DAT", "old");

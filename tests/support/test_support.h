@@ -34,6 +34,14 @@ int symlink(const char* target, const char* link);
 }  // namespace qv
 #endif
 
+// Skips the case on a host that is not POSIX; `reason` says what the case
+// needs that only a POSIX host has.
+#ifdef _WIN32
+#define QV_SKIP_UNLESS_POSIX(reason) GTEST_SKIP() << "needs a POSIX host: " reason
+#else
+#define QV_SKIP_UNLESS_POSIX(reason) static_cast<void>(0)
+#endif
+
 namespace qv::testing {
 
 // A fresh directory, removed with everything in it when the object goes. On

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/little_endian.h"
-#include "unpacker/test_util.h"
+#include "unpacker/test_support.h"
 
 namespace qv::testing {
 namespace {
@@ -24,7 +24,8 @@ ResultContents ResultOf(int player) {
   return contents;
 }
 
-TEST(Run, UnpacksAWholeLowerCaseGameDirectoryThenFindsNothing) {
+TEST(QvsplitRun, UnpacksAWholeLowerCaseGameDirectoryThenFindsNothing) {
+  QV_SKIP_UNLESS_POSIX("a file system that tells names apart by case");
   Game game;
   MakeDirectory(game.dir / "game");
   for (int player = 1; player <= 11; ++player) {
@@ -73,7 +74,7 @@ TEST(Run, UnpacksAWholeLowerCaseGameDirectoryThenFindsNothing) {
   EXPECT_TRUE(SameBytes(kBanner + "No RST files found - nothing unpacked.\n", again.output));
 }
 
-TEST(Run, InitTmpGainsTheUnpackedPlayersAndKeepsTheRest) {
+TEST(QvsplitRun, InitTmpGainsTheUnpackedPlayersAndKeepsTheRest) {
   struct Case {
     std::string before;
     std::string after;
@@ -96,7 +97,7 @@ TEST(Run, InitTmpGainsTheUnpackedPlayersAndKeepsTheRest) {
   }
 }
 
-TEST(Run, ControlFileGrowsToAllEntriesForShipsBeyond500) {
+TEST(QvsplitRun, ControlFileGrowsToAllEntriesForShipsBeyond500) {
   Game game;
   std::string before(6002, '\0');
   before[0] = 9;
@@ -120,7 +121,7 @@ TEST(Run, ControlFileGrowsToAllEntriesForShipsBeyond500) {
 // The short length holds while nothing beyond the objects' entries is set,
 // right up to the last starbase; one set entry past it, read or unpacked,
 // takes every entry to the file, down to the last one.
-TEST(Run, ControlFileLengthAtTheEdgesOfTheObjectEntries) {
+TEST(QvsplitRun, ControlFileLengthAtTheEdgesOfTheObjectEntries) {
   struct Case {
     const char* what;
     std::string before;  // CONTROL.DAT before the run; empty: none
@@ -155,7 +156,7 @@ TEST(Run, ControlFileLengthAtTheEdgesOfTheObjectEntries) {
   }
 }
 
-TEST(Run, OptionWKeepsAControlFilePerPlayerAndDropsControlDat) {
+TEST(QvsplitRun, OptionWKeepsAControlFilePerPlayerAndDropsControlDat) {
   Game game;
   game.Put("CONTROL.DAT", std::string(9996, '\x05'));
   ResultContents first;
@@ -184,7 +185,7 @@ TEST(Run, OptionWKeepsAControlFilePerPlayerAndDropsControlDat) {
   EXPECT_EQ(idle.Get("CONTROL.DAT"), "keep");
 }
 
-TEST(Run, AFaultyResultFileLeavesTheStateFilesAsTheyWere) {
+TEST(QvsplitRun, AFaultyResultFileLeavesTheStateFilesAsTheyWere) {
   Game game;
   game.Put("CONTROL.DAT", "old control");
   game.Put("INIT.TMP", InitWords({5}));

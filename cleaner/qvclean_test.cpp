@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cleaner/qvclean_test_helpers.h"
+#include "cleaner/test_support.h"
 #include "platform/file_system.h"
 
 namespace qv::cleaner_test {
