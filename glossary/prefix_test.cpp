@@ -16,36 +16,35 @@
 namespace qv::glossary {
 namespace {
 
-std::string LastLine(std::string output) {
-  while (!output.empty() && output.back() == '\n') output.pop_back();
-  return output.substr(output.rfind('\n') + 1);
-}
-
 TEST(QvtopicsPrefixes, EveryPrefixEndsWithTheProgramsOwnMessage) {
   const std::string files[] = {resource_fixture::HelpFile(), resource_fixture::ExtraFile(),
                                "; Trevic Resource Configuration File\r\nextra.res ; pages\r\n"};
   const std::set<std::string> endings = {"Error in resource file: Could not read page #12345.",
                                          ". Converting..."};
   for (size_t cut = 0; cut < 3; ++cut) {
-    for (size_t size = 0; size <= files[cut].size(); ++size) {
-      MemoryFileSystem disk;
-      auto content = [&](size_t i) {
-        return i == cut ? std::string_view(files[i]).substr(0, size) : std::string_view(files[i]);
-      };
-      disk.AddFile("QV.RES", content(0));
-      disk.AddFile("EXTRA.RES", content(1));
-      disk.AddFile("qv-res.cfg", content(2));
-      testing::InProcessHost run({}, "a\n", &disk);
-      int exitCode = run.Run(RunQvtopics);
-      std::string last = LastLine(run.Output());
-      EXPECT_EQ(exitCode, 0);
-      ASSERT_TRUE(endings.count(last)) << cut << ", " << size << " bytes: " << run.Output();
-      if (size == files[cut].size()) {
-        EXPECT_EQ(last, ". Converting...");
-        EXPECT_TRUE(disk.Contents("INDEX.TXT").has_value());
-      }
-      EXPECT_EQ(run.heap.Used(), 0) << size << " bytes";
-    }
+    SCOPED_TRACE("file " + std::to_string(cut));
+    testing::PrefixSweep sweep{
+        .program = RunQvtopics,
+        .input = "a\n",
+        .setUp =
+            [&](MemoryFileSystem& disk, std::string_view prefix) {
+              auto content = [&](size_t i) {
+                return i == cut ? prefix : std::string_view(files[i]);
+              };
+              disk.AddFile("QV.RES", content(0));
+              disk.AddFile("EXTRA.RES", content(1));
+              disk.AddFile("qv-res.cfg", content(2));
+            },
+    };
+    testing::SweepPrefixes(sweep, files[cut],
+                           [&](const testing::PrefixRun& run, MemoryFileSystem& disk) {
+                             EXPECT_EQ(run.exitCode, 0);
+                             ASSERT_TRUE(endings.count(run.lastLine));
+                             if (run.size == files[cut].size()) {
+                               EXPECT_EQ(run.lastLine, ". Converting...");
+                               EXPECT_TRUE(disk.Contents("INDEX.TXT").has_value());
+                             }
+                           });
   }
 }
 

@@ -11,29 +11,26 @@
 namespace qv::merger {
 namespace {
 
-std::string LastLine(std::string output) {
-  while (!output.empty() && output.back() == '\n') output.pop_back();
-  return output.substr(output.rfind('\n') + 1);
-}
-
 TEST(QvfusePrefixes, EveryPrefixEndsWithTheProgramsOwnMessage) {
   std::string chart = chart_fixture::SmallChart(2);
   std::string sound = chart_fixture::SmallChart(1);
   const std::string done = "\xE2\x96\xA0 Done.";  // as the console shows it
   const std::string badFormat = "new format.";    // the end of "Bad file format: ..."
-  for (size_t size = 0; size <= chart.size(); ++size) {
-    MemoryFileSystem disk;
-    disk.AddFile("GAME/chart1.qv", sound);
-    disk.AddFile("GAME/chart2.qv", std::string_view(chart).substr(0, size));
-    disk.AddFile("GAME/chart.qv", "old");
-    testing::InProcessHost run({"GAME"}, "", &disk);
-    int exitCode = run.Run(RunQvfuse);
-    std::string last = LastLine(run.Output());
-    ASSERT_TRUE(last == done || last == badFormat) << size << " bytes: " << run.Output();
-    EXPECT_EQ(exitCode, last == done ? 0 : 1) << size << " bytes";
-    EXPECT_EQ(disk.Contents("GAME/chart.qv") == "old", last != done) << size << " bytes";
-    EXPECT_EQ(run.heap.Used(), 0) << size << " bytes";
-  }
+  testing::PrefixSweep sweep{
+      .program = RunQvfuse,
+      .args = {"GAME"},
+      .setUp =
+          [&](MemoryFileSystem& disk, std::string_view prefix) {
+            disk.AddFile("GAME/chart1.qv", sound);
+            disk.AddFile("GAME/chart2.qv", prefix);
+            disk.AddFile("GAME/chart.qv", "old");
+          },
+  };
+  testing::SweepPrefixes(sweep, chart, [&](const testing::PrefixRun& run, MemoryFileSystem& disk) {
+    ASSERT_TRUE(run.lastLine == done || run.lastLine == badFormat);
+    EXPECT_EQ(run.exitCode, run.lastLine == done ? 0 : 1);
+    EXPECT_EQ(disk.Contents("GAME/chart.qv") == "old", run.lastLine != done);
+  });
 }
 
 }  // namespace

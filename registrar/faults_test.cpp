@@ -124,30 +124,36 @@ TEST(QvenrolPrefixes, EveryPrefixEndsWithTheProgramsOwnMessage) {
   const std::string resource = resource_fixture::ExtraFile();
   for (bool cutConfig : {true, false}) {
     const std::string& whole = cutConfig ? config : resource;
-    for (size_t size = 0; size <= whole.size(); ++size) {
-      std::string cut = whole.substr(0, size);
-      MemoryFileSystem disk;
-      SetUpTrevicDirectory(disk, cutConfig ? cut : config);
-      if (!cutConfig) disk.AddFile("/QV/extra.res", cut);
-      testing::InProcessHost run({"extra.res", "; more"}, "", &disk);
-      int exitCode = RunIn(run);
-      std::string output = run.Output();
-      SCOPED_TRACE(std::to_string(size) + " bytes: " + output);
-      if (exitCode == 0) {
-        EXPECT_TRUE(output.ends_with(" has been added to the list.\n") ||
-                    output.ends_with("Created QV-RES.CFG and added EXTRA.RES\n"));
-        EXPECT_TRUE(disk.Contents(kConfig).value_or("").ends_with("extra.res ; more\r\n"));
-      } else {
-        EXPECT_EQ(exitCode, 1);
-        EXPECT_TRUE(output.starts_with("ERROR: ") && output.find('\n') == output.size() - 1);
-        EXPECT_EQ(disk.Contents(kConfig), config);
-      }
-      if (cutConfig) {
-        EXPECT_EQ(exitCode, 0);
-      } else {
-        EXPECT_EQ(exitCode, size == whole.size() ? 0 : 1);
-      }
-    }
+    testing::PrefixSweep sweep{
+        .program = RunQvenrol,
+        .args = {"extra.res", "; more"},
+        .programPath = "/QV/QVENROL",
+        .setUp =
+            [&](MemoryFileSystem& disk, std::string_view cut) {
+              SetUpTrevicDirectory(disk, cutConfig ? std::string(cut) : config);
+              if (!cutConfig) disk.AddFile("/QV/extra.res", cut);
+            },
+    };
+    testing::SweepPrefixes(
+        sweep, whole, [&](const testing::PrefixRun& run, MemoryFileSystem& disk) {
+          int exitCode = run.exitCode;
+          size_t size = run.size;
+          const std::string& output = run.output;
+          if (exitCode == 0) {
+            EXPECT_TRUE(output.ends_with(" has been added to the list.\n") ||
+                        output.ends_with("Created QV-RES.CFG and added EXTRA.RES\n"));
+            EXPECT_TRUE(disk.Contents(kConfig).value_or("").ends_with("extra.res ; more\r\n"));
+          } else {
+            EXPECT_EQ(exitCode, 1);
+            EXPECT_TRUE(output.starts_with("ERROR: ") && output.find('\n') == output.size() - 1);
+            EXPECT_EQ(disk.Contents(kConfig), config);
+          }
+          if (cutConfig) {
+            EXPECT_EQ(exitCode, 0);
+          } else {
+            EXPECT_EQ(exitCode, size == whole.size() ? 0 : 1);
+          }
+        });
   }
 }
 

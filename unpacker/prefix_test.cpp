@@ -13,12 +13,6 @@
 namespace qv::unpacker {
 namespace {
 
-// The last line the console shows.
-std::string LastLine(std::string output) {
-  while (!output.empty() && output.back() == '\n') output.pop_back();
-  return output.substr(output.rfind('\n') + 1);
-}
-
 TEST(QvsplitPrefixes, EveryPrefixEndsWithTheProgramsOwnMessage) {
   using namespace result_fixture;
   ResultContents winplan = SampleResult(true);
@@ -30,21 +24,21 @@ TEST(QvsplitPrefixes, EveryPrefixEndsWithTheProgramsOwnMessage) {
       "FATAL: Error in RST file.",
       "ERROR: Error unpacking Windows part of RST file.",
   };
+  testing::PrefixSweep sweep{
+      .program = RunQvsplit,
+      .args = {"/t", "/d"},
+      .setUp = [](MemoryFileSystem& disk,
+                  std::string_view prefix) { disk.AddFile("PLAYER1.RST", prefix); },
+  };
   for (const ResultContents& contents : {SampleResult(false), winplan}) {
     std::string bytes = Build(contents).bytes;
-    for (size_t size = 0; size <= bytes.size(); ++size) {
-      MemoryFileSystem disk;
-      disk.AddFile("PLAYER1.RST", std::string_view(bytes).substr(0, size));
-      testing::InProcessHost run({"/t", "/d"}, "", &disk);
-      int exitCode = run.Run(RunQvsplit);
-      std::string last = LastLine(run.Output());
-      ASSERT_TRUE(endings.count(last)) << size << " bytes: " << run.Output();
-      EXPECT_EQ(exitCode, last.starts_with("ERROR") ? 1 : 0) << size << " bytes";
-      EXPECT_EQ(run.heap.Used(), 0) << size << " bytes";
-      if (size == bytes.size()) {
-        EXPECT_EQ(last, "1 RST file unpacked.");
+    testing::SweepPrefixes(sweep, bytes, [&](const testing::PrefixRun& run, MemoryFileSystem&) {
+      ASSERT_TRUE(endings.count(run.lastLine));
+      EXPECT_EQ(run.exitCode, run.lastLine.starts_with("ERROR") ? 1 : 0);
+      if (run.size == bytes.size()) {
+        EXPECT_EQ(run.lastLine, "1 RST file unpacked.");
       }
-    }
+    });
   }
 }
 

@@ -200,6 +200,29 @@ int WaitForExit(int pid) {
 
 #endif
 
+std::string LastLine(std::string output) {
+  while (!output.empty() && output.back() == '\n') output.pop_back();
+  return output.substr(output.rfind('\n') + 1);
+}
+
+void SweepPrefixes(const PrefixSweep& sweep, std::string_view whole,
+                   const std::function<void(const PrefixRun& run, MemoryFileSystem& disk)>& check) {
+  for (size_t size = 0; size <= whole.size(); ++size) {
+    MemoryFileSystem disk;
+    sweep.setUp(disk, whole.substr(0, size));
+    InProcessHost host(sweep.args, sweep.input, &disk);
+    if (!sweep.programPath.empty()) host.host.programPath = sweep.programPath;
+    PrefixRun run;
+    run.size = size;
+    run.exitCode = host.Run(sweep.program);
+    run.output = host.Output();
+    run.lastLine = LastLine(run.output);
+    SCOPED_TRACE(std::to_string(size) + " bytes: " + run.output);
+    check(run, disk);
+    EXPECT_EQ(host.heap.Used(), 0);
+  }
+}
+
 void SweepFaults(const std::function<void(MemoryFileSystem& disk)>& setUp,
                  const std::function<void(MemoryFileSystem& disk, FaultyFileSystem& files,
                                           FaultyFileSystem::Mode mode)>& attempt) {

@@ -122,6 +122,31 @@ class InProcessHost : public HostFiles, public CapturedHost {
       : CapturedHost(otherFiles != nullptr ? *otherFiles : files, std::move(args), input) {}
 };
 
+// The last line of console output, without the line ends behind it.
+std::string LastLine(std::string output);
+
+// A run of a program over every prefix of one of its input files.
+struct PrefixSweep {
+  RunFunction program = nullptr;
+  std::vector<std::string> args = {};
+  std::string input = {};        // standard input
+  std::string programPath = {};  // the program file's own path, where it counts
+  // Fills a fresh disk, the prefix where the cut file goes.
+  std::function<void(MemoryFileSystem& disk, std::string_view prefix)> setUp = {};
+};
+// What one run of a prefix sweep ended with.
+struct PrefixRun {
+  size_t size = 0;  // of the prefix
+  int exitCode = -1;
+  std::string output;  // as the console shows it
+  std::string lastLine;
+};
+// Runs the sweep's program once for every prefix of `whole`, 0 bytes to all
+// of them, each over a fresh disk; `check` looks at each run and the disk
+// after it. Every run must give back all the memory it took.
+void SweepPrefixes(const PrefixSweep& sweep, std::string_view whole,
+                   const std::function<void(const PrefixRun& run, MemoryFileSystem& disk)>& check);
+
 // Runs a program once for every disk-changing operation in turn, that
 // operation made to fail alone and then with every one after it, until a run
 // meets no failure. Each run goes over a fresh disk that `setUp` fills;
