@@ -300,6 +300,11 @@ TEST_F(QvtopicsRun, EndsEarlyWithAMessageAndExitCodeZero) {
        "(a)  /tmp/OUT.TXT x\n? Can't create /tmp/OUT.TXT.\n", nullptr},
       {"drive", menuOf(MenuLine(5, 0, 't', "C:OUT.TXT", "x")).Build(), "a\n",
        "(a)  C:OUT.TXT x\n? Can't create C:OUT.TXT.\n", nullptr},
+      // The glossary never replaces a file it is made from, in any case.
+      {"a file it reads", menuOf(MenuLine(5, 0, 't', "qv.res", "x")).Build(), "a\n",
+       "(a)  qv.res x\n? Can't create qv.res.\n", nullptr},
+      {"the configuration file", menuOf(MenuLine(5, 0, 't', "QV-RES.CFG", "x")).Build(), "a\n",
+       "(a)  QV-RES.CFG x\n? Can't create QV-RES.CFG.\n", nullptr},
       {"invalid type", menuOf(MenuLine(5, 0, 'q', "OUT.TXT", "x")).Build(), "a\n",
        "(a)  OUT.TXT x\n? Making OUT.TXT from QV.RES:\nWARNING: Invalid entry type `q'.\n", ""},
   };

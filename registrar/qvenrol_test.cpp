@@ -266,5 +266,13 @@ TEST_F(QvenrolRun, RegisteredFileOverridesQvResInTheGlossary) {
                 ReadFile(dir_ / "SHIPS.TXT").value_or("")));
 }
 
+// The command tail ends at a carriage return, as DOS ends it: what follows
+// never becomes a line of its own in qv-res.cfg.
+TEST_F(QvenrolRun, TheCommandTailEndsAtACarriageReturn) {
+  RunResult run = Run({"extra.res", "; note\r\nevil.res"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(SameBytes(kConfigTitle + "extra.res ; note\r\n", Config()));
+}
+
 }  // namespace
 }  // namespace qv::registrar
