@@ -76,7 +76,7 @@ bool Occurs(std::string_view part, std::string_view whole) {
 // thousands of objects are joined without a heap block each.
 std::string_view Joined(std::string_view a, std::string_view b, char (&joined)[Text::kMaxLength]) {
   size_t n = std::min(a.size(), Text::kMaxLength);
-  std::memcpy(joined, a.data(), n);
+  if (n > 0) std::memcpy(joined, a.data(), n);  // an empty view may hold no address
   if (n < Text::kMaxLength) joined[n++] = ' ';
   size_t rest = std::min(b.size(), Text::kMaxLength - n);
   if (rest > 0) std::memcpy(joined + n, b.data(), rest);
