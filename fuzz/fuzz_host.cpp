@@ -10,10 +10,12 @@
 namespace qv::fuzz {
 namespace {
 
+// A name upper-cased with "/" for "\", as the in-memory disk matches names.
 std::string Upper(std::string_view text) {
   std::string upper(text);
   for (char& c : upper) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c == '\\') c = '/';
   }
   return upper;
 }
@@ -157,6 +159,17 @@ std::optional<std::string> FuzzHost::FileAfter(std::string_view name) const {
   return Find(after_, name);
 }
 
+bool FuzzHost::RefusedDelete(std::string_view name) const {
+  if (!faulty_) return false;
+  for (const FaultyFileSystem::Operation& operation : faulty_->Log()) {
+    if (operation.failed && operation.kind == FaultyFileSystem::Kind::kDelete &&
+        Upper(operation.name) == Upper(name)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void FuzzHost::Finish() {
   faulty_.reset();
   files_.reset();
@@ -186,6 +199,12 @@ int FuzzHost::Run(RunFunction run, std::vector<std::string> args, std::initializ
     static const bool show = std::getenv("QV_FUZZ_SHOW") != nullptr;
     if (show) {
       std::fprintf(stderr, "exit %d\n%s\n", code, output_.c_str());
+      if (faulty_) {
+        for (const FaultyFileSystem::Operation& operation : faulty_->Log()) {
+          std::fprintf(stderr, "  op %d %s%s\n", static_cast<int>(operation.kind),
+                       operation.name.c_str(), operation.failed ? " FAILED" : "");
+        }
+      }
       for (const auto& [name, content] : files_->Files()) {
         std::fprintf(stderr, "%10zu %016zx %s\n", content.size(), std::hash<std::string>{}(content),
                      name.c_str());
@@ -208,7 +227,8 @@ int FuzzHost::Run(RunFunction run, std::vector<std::string> args, std::initializ
   const auto& after = after_;
   std::string temporary = Upper(TemporaryNameFor(""));
   for (const auto& [name, content] : after) {
-    Check(!checkTemporaries_ || before_.count(name) == 1 || !EndsWith(Upper(name), temporary),
+    Check(!checkTemporaries_ || before_.count(name) == 1 || !EndsWith(Upper(name), temporary) ||
+              RefusedDelete(name),
           "no temporary file is left");
     if (!IsInside(name, ownDirectory)) {
       auto old = before_.find(name);

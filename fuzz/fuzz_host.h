@@ -93,6 +93,9 @@ class FuzzHost {
   const std::map<std::string, std::string>& After() const { return after_; }
   std::optional<std::string> FileBefore(std::string_view name) const;
   std::optional<std::string> FileAfter(std::string_view name) const;
+  // Whether the disk refused, on purpose, to delete the file: a temporary
+  // file may then stay.
+  bool RefusedDelete(std::string_view name) const;
   // Ends the input's run: everything the run made is given back before the
   // fuzzer looks for leaks.
   void Finish();
