@@ -15,7 +15,7 @@ using testing::TempDir;
 class DosFileStreamTest : public ::testing::Test {
  protected:
   TempDir dir;
-  PosixFileSystem files;
+  NativeFileSystem files;
 };
 
 TEST_F(DosFileStreamTest, ShortReadsZeroTheBufferAndTheErrorSticks) {

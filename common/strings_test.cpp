@@ -82,7 +82,7 @@ TEST(UpperCase, ChangesOnlyAsciiSmallLetters) {
 TEST(FileExists, AnswersFalseForDirectoriesAndMissingFiles) {
   testing::TempDir dir;
   testing::WriteFile(dir / "chart1.qv", "x");
-  PosixFileSystem files;
+  NativeFileSystem files;
   EXPECT_TRUE(FileExists(files, Text(dir / "CHART1.QV")));
   EXPECT_FALSE(FileExists(files, Text(dir.path())));
   EXPECT_FALSE(FileExists(files, Text(dir / "chart2.qv")));

@@ -9,6 +9,7 @@
 #include "merger/qvfuse.h"
 #include "merger/test_support.h"
 #include "platform/dos_error.h"
+#include "platform/forwarding_file_system.h"
 
 namespace qv::testing {
 namespace {
@@ -194,43 +195,45 @@ TEST(QvfuseOutput, AUsersFileAtTheTemporaryNameIsLeftAlone) {
 
 // A file system whose reads or writes fail for files whose names contain a
 // given text.
-class FaultyFiles : public PosixFileSystem {
+class FaultyFiles : private HostFiles, public ForwardingFileSystem {
  public:
+  FaultyFiles() : ForwardingFileSystem(files) {}
+
   std::string failReadsOf = "\x01";
   std::string failWritesOf = "\x01";
   std::string readOnly = "\x01";  // a name ending in this is read-only
 
   int Open(std::string_view name, OpenAccess access, Handle& handle) override {
-    int result = PosixFileSystem::Open(name, access, handle);
+    int result = ForwardingFileSystem::Open(name, access, handle);
     if (result == kDosOk && name.find(failReadsOf) != std::string_view::npos) {
       failing_.insert(handle);
     }
     return result;
   }
   int Create(std::string_view name, Handle& handle) override {
-    int result = PosixFileSystem::Create(name, handle);
+    int result = ForwardingFileSystem::Create(name, handle);
     return Writable(name, result, handle);
   }
   int CreateTemporary(std::string_view name, Handle& handle) override {
-    int result = PosixFileSystem::CreateTemporary(name, handle);
+    int result = ForwardingFileSystem::CreateTemporary(name, handle);
     return Writable(name, result, handle);
   }
   int GetAttributes(std::string_view name, uint16_t& attributes) override {
-    int result = PosixFileSystem::GetAttributes(name, attributes);
+    int result = ForwardingFileSystem::GetAttributes(name, attributes);
     if (result == kDosOk && name.ends_with(readOnly)) attributes |= kAttrReadOnly;
     return result;
   }
   int Close(Handle handle) override {
     failing_.erase(handle);
-    return PosixFileSystem::Close(handle);
+    return ForwardingFileSystem::Close(handle);
   }
   int Read(Handle handle, void* buffer, size_t count, size_t& done) override {
     if (failing_.count(handle) != 0 && count > 8) return kDosReadFault;  // the magic reads
-    return PosixFileSystem::Read(handle, buffer, count, done);
+    return ForwardingFileSystem::Read(handle, buffer, count, done);
   }
   int Write(Handle handle, const void* buffer, size_t count, size_t& done) override {
     if (failing_.count(handle) != 0) return kDosWriteFault;
-    return PosixFileSystem::Write(handle, buffer, count, done);
+    return ForwardingFileSystem::Write(handle, buffer, count, done);
   }
 
  private:
@@ -283,7 +286,7 @@ TEST(QvfuseOutput, LongDirectoryNamesStillGetAReplacement) {
 
 // How many more files this process can open now.
 int FreeFileHandles() {
-  PosixFileSystem files;
+  NativeFileSystem files;
   std::vector<FileSystem::Handle> handles;
   FileSystem::Handle handle;
   while (handles.size() < 1000 &&
@@ -296,7 +299,7 @@ int FreeFileHandles() {
 
 TEST(QvfuseFileHandles, RunningOutOfHandlesIsFatalWithDosFilesOnly) {
   QV_SKIP_UNLESS_POSIX("a per-process limit on open files that can be lowered");
-  PosixFileSystem files;
+  NativeFileSystem files;
   XmsDriver xms;
   {
     // A sanitizer build checks each dynamic type the first time a call meets
@@ -308,7 +311,7 @@ TEST(QvfuseFileHandles, RunningOutOfHandlesIsFatalWithDosFilesOnly) {
   }
   rlimit saved;
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
-  PosixFileSystem probe;
+  NativeFileSystem probe;
   FileSystem::Handle lowest;
   ASSERT_EQ(probe.Open("/dev/null", OpenAccess::kReadOnly, lowest), kDosOk);
   probe.Close(lowest);
@@ -452,7 +455,7 @@ TEST(QvfuseMemory, RunningOutOfMemoryKeepsTheOldChart) {
     WriteChart(dir, "chart1.qv",
                ChartBuilder().PlanetNames({c.name}).PlanetProperties(3, {IntegerSlot(1)}));
     WriteFile(dir / "chart.qv", kOldChart);
-    PosixFileSystem files;
+    NativeFileSystem files;
     XmsDriver xms;
     InProcessRun run = RunInProcess(files, xms, {dir / ""}, c.heapLimit);
     EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
@@ -469,7 +472,7 @@ TEST(QvfuseExtendedMemory, FilesFallBackToDosFilesWhenItRunsOut) {
   std::string big = ChartBuilder().Record(3, std::string(3000, 'b')).Build();  // 3 KB
   WriteFile(dir / "chart2.qv", big);
   WriteFile(dir / "chart3.qv", GoodChart());
-  PosixFileSystem files;
+  NativeFileSystem files;
   XmsDriver xms;
   xms.SetCapacityKb(2);
   std::string prefix = dir / "";

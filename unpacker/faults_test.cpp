@@ -10,6 +10,7 @@
 
 #include "platform/captured_host.h"
 #include "platform/dos_error.h"
+#include "platform/forwarding_file_system.h"
 #include "unpacker/qvsplit.h"
 #include "unpacker/test_support.h"
 
@@ -30,20 +31,22 @@ bool EndsWithIgnoringCase(std::string_view name, std::string_view end) {
 // The real file system, with chosen faults: writes to one file stop after a
 // number of bytes (as on a full disk), and the sync or the deletion of a file
 // fails.
-class FaultyFiles : public PosixFileSystem {
+class FaultyFiles : private HostFiles, public ForwardingFileSystem {
  public:
+  FaultyFiles() : ForwardingFileSystem(files) {}
+
   std::string shortWritesTo;
   size_t bytesAllowed = 0;
   std::string failSyncOf;
   std::string failDeleteOf;
 
   int Open(std::string_view name, OpenAccess access, Handle& handle) override {
-    int result = PosixFileSystem::Open(name, access, handle);
+    int result = ForwardingFileSystem::Open(name, access, handle);
     if (result == kDosOk) names_[handle] = std::string(name);
     return result;
   }
   int Create(std::string_view name, Handle& handle) override {
-    int result = PosixFileSystem::Create(name, handle);
+    int result = ForwardingFileSystem::Create(name, handle);
     if (result == kDosOk) names_[handle] = std::string(name);
     return result;
   }
@@ -55,17 +58,17 @@ class FaultyFiles : public PosixFileSystem {
         done = 0;
         return kDosOk;
       }
-      return PosixFileSystem::Write(handle, buffer, allowed, done);
+      return ForwardingFileSystem::Write(handle, buffer, allowed, done);
     }
-    return PosixFileSystem::Write(handle, buffer, count, done);
+    return ForwardingFileSystem::Write(handle, buffer, count, done);
   }
   int Sync(Handle handle) override {
     if (EndsWithIgnoringCase(names_[handle], failSyncOf)) return kDosWriteFault;
-    return PosixFileSystem::Sync(handle);
+    return ForwardingFileSystem::Sync(handle);
   }
   int Delete(std::string_view name) override {
     if (EndsWithIgnoringCase(name, failDeleteOf)) return kDosAccessDenied;
-    return PosixFileSystem::Delete(name);
+    return ForwardingFileSystem::Delete(name);
   }
 
  private:

@@ -24,12 +24,9 @@
 
 #ifdef _WIN32
 namespace qv {
-// Tests written for the POSIX host name its file system; on Windows the same
-// tests run over the Windows one.
-using PosixFileSystem = WindowsFileSystem;
-// Such tests may also link a file to a device (a full disk, say) after they
-// found that the device exists, which it never does on Windows; this stand-in
-// for POSIX symlink makes no link: -1 with errno ENOSYS.
+// Tests may link a file to a device (a full disk, say) after they found that
+// the device exists, which it never does on Windows; this stand-in for POSIX
+// symlink makes no link: -1 with errno ENOSYS.
 int symlink(const char* target, const char* link);
 }  // namespace qv
 #endif
