@@ -6,7 +6,7 @@
 #include "merger/chart_storage.h"
 #include "merger/command_line.h"
 #include "merger/merge.h"
-#include "merger/replacement.h"
+#include "merger/replacement_stream.h"
 #include "merger/run_state.h"
 #include "platform/release.h"
 
@@ -35,7 +35,7 @@ void Spread(RunState& state) {
   for (int i = 0; i < settings.raceCount; ++i) {
     Text name = ChartFileName(settings, settings.races[static_cast<size_t>(i)]);
     from.Seek(0);
-    ReplacementFile target(state.host.files, name);
+    ReplacementStream target(state.host.files, name);
     if (!target.Created()) {
       state.Warning("can't create file " + name.str());
       continue;
@@ -87,7 +87,7 @@ void MergeFiles(RunState& state) {
   }
   Merge merge(state, fileCount);
   Text outputName = ChartFileName(settings, 0);
-  ReplacementFile output(state.host.files, outputName);
+  ReplacementStream output(state.host.files, outputName);
   if (!output.Created()) state.FatalError("Can't create output file.");
   state.host.console.Write(std::string(kBullet) + "Pass 1");
   state.ProgressNote("header");

@@ -12,13 +12,13 @@
 
 namespace qv::merger {
 
-class ReplacementFile {
+class ReplacementStream {
  public:
   // Refuses a read-only target or a directory and creates the temporary
   // file; Created() tells whether that worked.
-  ReplacementFile(FileSystem& files, const Text& name);
-  ReplacementFile(const ReplacementFile&) = delete;
-  ReplacementFile& operator=(const ReplacementFile&) = delete;
+  ReplacementStream(FileSystem& files, const Text& name);
+  ReplacementStream(const ReplacementStream&) = delete;
+  ReplacementStream& operator=(const ReplacementStream&) = delete;
 
   bool Created() const { return replacement_.error() == 0; }
   // Only when Created().
