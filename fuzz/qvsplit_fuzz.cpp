@@ -144,10 +144,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto limits = qv::fuzz::RunLimits::FromByte(data[1], size);
   int chosen = data[2] & 15;
   int player = chosen >= 1 && chosen <= 11 ? chosen : 1 + (data[2] >> 4) % 11;
-  if (chosen >= 1 && chosen <= 11) args.push_back(std::to_string(player));
-  if (chosen == 12) args.emplace_back("0");
-  if (chosen == 13) args.emplace_back("12");
-  args.emplace_back(qv::fuzz::kGameDirectory);
+  bool release = data[0] == 0xFE || data[0] == 0xFD;  // --help, --version: alone
+  if (chosen >= 1 && chosen <= 11 && !release) args.push_back(std::to_string(player));
+  if (chosen == 12 && !release) args.emplace_back("0");
+  if (chosen == 13 && !release) args.emplace_back("12");
+  if (!release) args.emplace_back(qv::fuzz::kGameDirectory);
   auto parts = qv::fuzz::SplitInput(data + kControlBytes, size - kControlBytes, kParts);
   auto& files = host.Start(limits);
   std::string result = InGame("PLAYER" + std::to_string(player) + ".RST");
