@@ -70,7 +70,7 @@ TEST_F(DosFileStreamTest, WritesStringsSeeksAndTruncates) {
     EXPECT_EQ(stream.ReadString().str(), "hello");
     EXPECT_EQ(stream.Status, kStreamOk);
   }
-  EXPECT_EQ(*testing::ReadFile(dir / "OUT.QV"), std::string("\x05hello" "abc"));
+  EXPECT_EQ(*testing::ReadFile(dir / "OUT.QV"), std::string(1, '\x05') + "helloabc");
 }
 
 int hookCalls = 0;
@@ -139,7 +139,7 @@ TEST_F(XmsStreamTest, OddTransfersKeepTheNeighbouringBytes) {
   stream->Seek(9);
   char back[9];
   EXPECT_EQ(stream->Read(back, 9), 9);
-  EXPECT_EQ(std::string(back, 9), "\x55" "ABCDEFG" "\x55");
+  EXPECT_EQ(std::string(back, 9), std::string(1, '\x55') + "ABCDEFG\x55");
   EXPECT_EQ(stream->GetPos(), 18);
 }
 

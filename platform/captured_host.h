@@ -13,7 +13,9 @@ namespace qv {
 class CapturedHost {
  public:
   CapturedHost(FileSystem& files, std::vector<std::string> args, const std::string& input)
-      : in_(input), console_(in_, out_), host{files, heap, xms, console_, std::move(args), "", {}} {}
+      : in_(input),
+        console_(in_, out_),
+        host{files, heap, xms, console_, std::move(args), "", {}} {}
   CapturedHost(const CapturedHost&) = delete;
   CapturedHost& operator=(const CapturedHost&) = delete;
 

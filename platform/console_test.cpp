@@ -23,7 +23,7 @@ std::string Shown(std::initializer_list<std::string_view> writes) {
 
 TEST(Console, ShowsCodePage437AsUtf8) {
   EXPECT_EQ(Shown({"\xFE Using XMS."}), "\u25A0 Using XMS.");
-  EXPECT_EQ(Shown({"\xAE" "a" "\xAF"}), "\u00ABa\u00BB");
+  EXPECT_EQ(Shown({"\xAE", "a", "\xAF"}), "\u00ABa\u00BB");
   EXPECT_EQ(Shown({"\x80\xE1\xFF"}), "\u00C7\u00DF\u00A0");
   EXPECT_EQ(Shown({"plain\ttext"}), "plain\ttext");
 }

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <utility>
 
-
 namespace qv {
 
 uint16_t XmsDriver::Allocate(uint16_t kb) {

@@ -78,7 +78,7 @@ TEST(QvsplitMessages, ASectionCutShortLeavesWhatWasCopied) {
     std::optional<std::string> mdata;  // none when not touched
   };
   const Case cases[] = {
-      {result_fixture::WithU32At(built.bytes, 4 * 4, end), std::nullopt},               // no count word
+      {result_fixture::WithU32At(built.bytes, 4 * 4, end), std::nullopt},  // no count word
       {result_fixture::WithU16At(built.bytes, at, 40000), std::string("\x40\x9C", 2)},  // index cut
       {result_fixture::WithU32At(built.bytes, at + 2 + 6, end + 1), reserved + "alpha"},
   };

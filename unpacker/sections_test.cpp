@@ -41,8 +41,8 @@ TEST(QvsplitSections, WriteEveryDataFileByteForByte) {
   EXPECT_TRUE(SameBytes(RecordFile(contents.starbases, dis), game.Get("BDATA3.DIS")));
   EXPECT_TRUE(SameBytes(RecordFile(contents.targets, dat), game.Get("TARGET3.DAT")));
   EXPECT_TRUE(SameBytes(RecordFile(contents.combats, dat), game.Get("VCR3.DAT")));
-  EXPECT_TRUE(
-      SameBytes(contents.shipPositions + result_fixture::SignatureBytes(dat), game.Get("SHIPXY3.DAT")));
+  EXPECT_TRUE(SameBytes(contents.shipPositions + result_fixture::SignatureBytes(dat),
+                        game.Get("SHIPXY3.DAT")));
   EXPECT_TRUE(SameBytes(result_fixture::ExpectedGenFile(contents), game.Get("GEN3.DAT")));
   EXPECT_TRUE(SameBytes(result_fixture::ExpectedMdata(contents.messages), game.Get("MDATA3.DAT")));
   EXPECT_TRUE(SameBytes(std::string(2, '\0'), game.Get("MESS3.DAT")));
@@ -60,7 +60,8 @@ TEST(QvsplitSections, CountLinesFollowTheCountsAndOptionX) {
   contents.starbases = {result_fixture::Starbase(1), result_fixture::Starbase(2)};
   contents.targets = {result_fixture::Target(1)};
   contents.combats = {};
-  for (int i = 0; i < 15; ++i) contents.ships.push_back(result_fixture::Ship(static_cast<int16_t>(i + 1)));
+  for (int i = 0; i < 15; ++i)
+    contents.ships.push_back(result_fixture::Ship(static_cast<int16_t>(i + 1)));
   game.PutResult(1, contents);
   RunResult run = game.Run({"/x"});
   EXPECT_TRUE(SameBytes(kBanner + "Unpacking PLAYER1.RST:\n"
@@ -82,8 +83,9 @@ TEST(QvsplitSections, EmptyShipSectionGivesCountAndSignatureOnly) {
   game.PutResult(2, contents);
   RunResult run = game.Run({});
   EXPECT_NE(run.output.find("   0 ships\n"), std::string::npos);
-  EXPECT_TRUE(SameBytes(std::string(2, '\0') + result_fixture::SignatureBytes(DatSignature(contents)),
-                        game.Get("SHIP2.DAT")));
+  EXPECT_TRUE(
+      SameBytes(std::string(2, '\0') + result_fixture::SignatureBytes(DatSignature(contents)),
+                game.Get("SHIP2.DAT")));
   EXPECT_EQ(game.Get("SHIP2.DIS").size(), 12u);
 }
 
@@ -208,7 +210,8 @@ TEST(QvsplitSections, AChecksumErrorStopsTheRunBeforeTheSectionIsWritten) {
 TEST(QvsplitSections, RecordSumsGoToTheControlEntriesOfTheirObjects) {
   Game game;
   ResultContents contents;
-  contents.ships = {result_fixture::Ship(600), result_fixture::Ship(0), result_fixture::Ship(-4), result_fixture::Ship(5)};
+  contents.ships = {result_fixture::Ship(600), result_fixture::Ship(0), result_fixture::Ship(-4),
+                    result_fixture::Ship(5)};
   contents.planets = {result_fixture::Planet(7), result_fixture::Planet(501)};
   contents.starbases = {result_fixture::Starbase(500)};
   game.PutResult(1, contents);

@@ -45,9 +45,9 @@ TEST(QvsplitWinplan, KoreWithoutAdditionalTargetsHas12732Bytes) {
     RunResult run = game.Run({"/t"});
     std::string kore = game.Get("KORE1.DAT");
     ASSERT_EQ(kore.size(), 12732u);
-    EXPECT_TRUE(
-        SameBytes("1211" + std::string(16, '\0') + result_fixture::SignatureBytes(DatSignature(contents)),
-                  kore.substr(12702)));
+    EXPECT_TRUE(SameBytes(
+        "1211" + std::string(16, '\0') + result_fixture::SignatureBytes(DatSignature(contents)),
+        kore.substr(12702)));
     bool warned = run.output.find("WARNING: Invalid KORE signature\n") != std::string::npos;
     EXPECT_EQ(warned, signature != "1211") << run.output;
     EXPECT_FALSE(game.Has("TARGET1.EXT"));
@@ -58,7 +58,8 @@ TEST(QvsplitWinplan, AdditionalTargetsReachTargetExtWithPlainNames) {
   Game game;
   ResultContents contents = WinplanResult();
   contents.targetSignature = "1120";
-  for (int i = 0; i < 60; ++i) contents.targets.push_back(result_fixture::Target(static_cast<int16_t>(i)));
+  for (int i = 0; i < 60; ++i)
+    contents.targets.push_back(result_fixture::Target(static_cast<int16_t>(i)));
   for (int i = 0; i < 5; ++i) {
     contents.additionalTargets.push_back(
         result_fixture::Target(static_cast<int16_t>(700 + i), "Far " + std::to_string(i)));
@@ -123,7 +124,8 @@ TEST(QvsplitWinplan, SkoreNeedsASubVersionAndMoreThan100Ufos) {
     Game game;
     ResultContents contents = WinplanResult();
     contents.subVersion = c.subVersion;
-    for (int i = 0; i < c.ufos; ++i) contents.ufos.push_back(result_fixture::Ufo(static_cast<uint8_t>(i)));
+    for (int i = 0; i < c.ufos; ++i)
+      contents.ufos.push_back(result_fixture::Ufo(static_cast<uint8_t>(i)));
     game.PutResult(1, contents);
     RunResult run = game.Run({});
     EXPECT_EQ(game.Has("SKORE1.DAT"), c.written) << c.subVersion << c.ufos;
@@ -165,7 +167,8 @@ TEST(QvsplitWinplan, DamagedWinplanPartsEndWithTheirMessages) {
   }
   // A cut-off UFO list still gives all records, the missing bytes zero.
   Game game;
-  game.Put("PLAYER1.RST", result_fixture::Truncated(built.bytes, built.ufoListOffset + 2 + 78 + 10));
+  game.Put("PLAYER1.RST",
+           result_fixture::Truncated(built.bytes, built.ufoListOffset + 2 + 78 + 10));
   game.Run({});
   std::string skore = game.Get("SKORE1.DAT");
   ASSERT_EQ(skore.size(), 105u + 3 * 78);
