@@ -177,7 +177,7 @@ bool Merge::IndexOrCopyRecord(int file, int16_t kind, int32_t size, int32_t body
     int slot = IndexSlot(*row, id);
     if (slot >= 0) {
       files_[static_cast<size_t>(file)].index[static_cast<size_t>(slot)] = body;
-      indexedIds_[static_cast<size_t>(row->indexSlot)].push_back(id);
+      heldIds_[static_cast<size_t>(row->indexSlot)][static_cast<size_t>(id)] = true;
     }
     return true;
   }
@@ -238,15 +238,11 @@ int Merge::MergeObjects(Stream& output, int16_t kind, int count, const ObjectLay
   int16_t propertyKind = kind == kPlanetRecord ? kPlanetPropertyRecord : kShipPropertyRecord;
   // Only the ids that some file holds, in ascending order: for the others
   // nothing is merged or written.
-  std::vector<int16_t> ids = indexedIds_[static_cast<size_t>(FindRecordKind(kind)->indexSlot)];
-  const std::vector<int16_t>& propertyIds =
-      indexedIds_[static_cast<size_t>(FindRecordKind(propertyKind)->indexSlot)];
-  ids.insert(ids.end(), propertyIds.begin(), propertyIds.end());
-  std::sort(ids.begin(), ids.end());
-  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-  for (int16_t objectId : ids) {
-    if (objectId < 1 || objectId > count) continue;
-    int id = objectId;
+  const auto& objectHeld = heldIds_[static_cast<size_t>(FindRecordKind(kind)->indexSlot)];
+  const auto& propertyHeld = heldIds_[static_cast<size_t>(FindRecordKind(propertyKind)->indexSlot)];
+  for (int id = 1; id <= count; ++id) {
+    if (!objectHeld[static_cast<size_t>(id)] && !propertyHeld[static_cast<size_t>(id)]) continue;
+    auto objectId = static_cast<int16_t>(id);
     bool found = false;
     for (int file = 0; file < fileCount_; ++file) {
       std::optional<int32_t> body = LookUp(file, kind, objectId);

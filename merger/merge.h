@@ -59,8 +59,9 @@ class Merge {
   RunState& state_;
   int fileCount_;
   std::vector<FileState> files_;
-  // Per kind, the ids of the records indexed, of any file, with repeats.
-  std::array<std::vector<int16_t>, kMergedKinds> indexedIds_;
+  // Per merged kind and id (0 to 999, as the index holds them), whether any
+  // file holds such a record.
+  std::array<std::array<bool, kShipCount + 1>, kMergedKinds> heldIds_{};
   PackedStringList planetNames_;
   PackedStringList shipNames_;
   int16_t planetComment_ = -1;
