@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/ascii.h"
+#include "platform/option_table.h"
 
 namespace qv::cleaner {
 namespace {
@@ -108,11 +109,7 @@ std::string UsageScreen() {
   return usage;
 }
 
-std::string OptionLetters() {
-  std::string letters;
-  for (const Option& option : kOptions) letters += option.letter;
-  return letters;
-}
+std::string OptionLetters() { return OptionLettersOf(kOptions); }
 
 Settings ReadCommandLine(Host& host) {
   Settings settings;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/strings.h"
+#include "platform/option_table.h"
 
 namespace qv::merger {
 namespace {
@@ -160,11 +161,7 @@ bool ScanForFiles(RunState& state) {
   return any;
 }
 
-std::string OptionLetters() {
-  std::string letters;
-  for (const Option& option : kOptions) letters += option.letter;
-  return letters;
-}
+std::string OptionLetters() { return OptionLettersOf(kOptions); }
 
 void ReadCommandLine(RunState& state) {
   Settings& settings = state.settings;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/ascii.h"
+#include "platform/option_table.h"
 
 namespace qv::unpacker {
 namespace {
@@ -74,11 +75,7 @@ std::string UsageScreen() {
   return usage;
 }
 
-std::string OptionLetters() {
-  std::string letters;
-  for (const Option& option : kOptions) letters += option.letter;
-  return letters;
-}
+std::string OptionLetters() { return OptionLettersOf(kOptions); }
 
 void ReadCommandLine(RunState& run) {
   bool directoryGiven = false;

@@ -118,6 +118,19 @@ std::string ProgramPath(const std::string& program) {
 
 namespace {
 
+// In a forked child: runs `executable` in `directory`, or ends the child with
+// 126 (no such directory) or 127 (no such program).
+[[noreturn]] void ExecInChild(const std::string& executable, const std::vector<std::string>& args,
+                              const std::string& directory) {
+  if (chdir(directory.c_str()) != 0) _exit(126);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(executable.c_str()));
+  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  execv(executable.c_str(), argv.data());
+  _exit(127);
+}
+
 void ReadAll(int fd, std::string& into) {
   char buffer[65536];
   ssize_t n;
@@ -140,14 +153,8 @@ RunResult RunExecutable(const std::string& executable, const std::vector<std::st
     dup2(outPipe[1], 1);
     dup2(errPipe[1], 2);
     for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) close(fd);
-    if (chdir(directory.c_str()) != 0) _exit(126);
     for (const auto& setting : environment) putenv(const_cast<char*>(setting.c_str()));
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(executable.c_str()));
-    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(executable.c_str(), argv.data());
-    _exit(127);
+    ExecInChild(executable, args, directory);
   }
   close(inPipe[0]);
   close(outPipe[1]);
@@ -180,13 +187,7 @@ int StartExecutable(const std::string& executable, const std::vector<std::string
     for (int fd : {0, 1, 2}) dup2(null, fd);
     // Whatever the test runner ignores, the program gets the usual signals.
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::signal(signal, SIG_DFL);
-    if (chdir(directory.c_str()) != 0) _exit(126);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(executable.c_str()));
-    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(executable.c_str(), argv.data());
-    _exit(127);
+    ExecInChild(executable, args, directory);
   }
   return child;
 }
