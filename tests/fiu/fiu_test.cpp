@@ -37,6 +37,12 @@ using testing::RunResult;
 using testing::TempDir;
 using Files = std::map<std::string, std::string>;
 
+// The dynamically linked twin of a program, whose C library calls the
+// preloaded library can fail.
+std::string ProgramPath(const std::string& program) {
+  return std::string(QV_FIU_BIN_DIR) + "/" + program;
+}
+
 struct Fault {
   std::string call;
   int error;
@@ -126,12 +132,12 @@ void SweepJob(const Job& job, const std::map<std::string, std::vector<int> >& er
   auto prepare = [&](TempDir& dir) {
     Fill(dir.path(), job.files);
     if (!job.executable.empty()) {
-      std::filesystem::create_symlink(testing::ProgramPath(job.program), dir / job.executable);
+      std::filesystem::create_symlink(ProgramPath(job.program), dir / job.executable);
     }
   };
   auto where = [&](TempDir& dir) { return job.workInGame ? dir / "game" : dir.path(); };
   auto executable = [&](TempDir& dir) {
-    return job.executable.empty() ? testing::ProgramPath(job.program) : dir / job.executable;
+    return job.executable.empty() ? ProgramPath(job.program) : dir / job.executable;
   };
   TempDir clean;
   prepare(clean);
@@ -212,6 +218,9 @@ void SweepJob(const Job& job, const std::map<std::string, std::vector<int> >& er
     next:;
     }
   }
+  // Every job opens the game's files: a run where none failed had faults
+  // that never reached the program.
+  EXPECT_GT(faulted["open"], 0) << "no call of the program was failed";
   ::testing::Test::RecordProperty("runs", runs);
   std::string counts;
   for (const auto& [call, n] : faulted) counts += " " + call + " " + std::to_string(n);
