@@ -170,6 +170,16 @@ bool FuzzHost::RefusedDelete(std::string_view name) const {
   return false;
 }
 
+bool FuzzHost::NeverOpened(std::string_view name) const {
+  if (!faulty_) return false;
+  for (const FaultyFileSystem::Operation& operation : faulty_->Log()) {
+    if (operation.kind == FaultyFileSystem::Kind::kOpen && Upper(operation.name) == Upper(name)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 void FuzzHost::Finish() {
   faulty_.reset();
   files_.reset();

@@ -96,6 +96,9 @@ class FuzzHost {
   // Whether the disk refused, on purpose, to delete the file: a temporary
   // file may then stay.
   bool RefusedDelete(std::string_view name) const;
+  // Whether the run surely never opened the file: known only on a disk that
+  // logs its operations (one that fails some), false otherwise.
+  bool NeverOpened(std::string_view name) const;
   // Ends the input's run: everything the run made is given back before the
   // fuzzer looks for leaks.
   void Finish();

@@ -41,8 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (data[1] == 0xF8) args = {"--version"};
   host.Run(qv::RunQvtopics, args, {0, qv::kRunTimeHeapOverflow}, "");
   // The glossary may replace any file by its name but those it is made from.
+  // EXTRA.RES is one only if qv-res.cfg lists it and the program opened it: a
+  // read of qv-res.cfg that fails keeps the files it lists unknown.
+  bool extra = kConfigurations[data[1] & 3] != nullptr && !host.NeverOpened("EXTRA.RES");
   for (const char* name : {"QV.RES", "qv-res.cfg", "EXTRA.RES"}) {
-    if (std::string_view(name) == "EXTRA.RES" && kConfigurations[data[1] & 3] == nullptr) continue;
+    if (std::string_view(name) == "EXTRA.RES" && !extra) continue;
     qv::fuzz::Check(host.FileAfter(name) == host.FileBefore(name),
                     "the resource and configuration files are left as they were");
   }
