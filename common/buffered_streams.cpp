@@ -7,39 +7,42 @@ namespace qv {
 
 // Writing behind.
 
+namespace {
+
+// Room for two blocks at once: growing into it step by step would copy the
+// bytes held at each step.
+ByteBuffer RoomForTwoBlocks() {
+  ByteBuffer bytes;
+  bytes.Reserve(2 * WriteBehindStream::kBlockSize);
+  return bytes;
+}
+
+}  // namespace
+
+WriteBehindStream::WriteBehindStream(FileSystem& files, FileSystem::Handle handle)
+    : file_(files, kBlockSize, kBlockSize, RoomForTwoBlocks()) {
+  file_.Start(handle);
+}
+
 uint16_t WriteBehindStream::Write(const void* buffer, uint16_t count) {
   if (Status != kStreamOk) return 0;
   if (count == 0) Truncate();  // not provided: the abstract-call failure
-  if (!pending_.empty() && (position_ < pendingStart_ || position_ > PendingEnd())) Flush();
-  if (Status != kStreamOk) return 0;
-  if (pending_.empty()) pendingStart_ = position_;
-  auto at = static_cast<size_t>(position_ - pendingStart_);
-  const auto* bytes = static_cast<const uint8_t*>(buffer);
-  size_t overlap = std::min<size_t>(count, pending_.size() - at);
-  if (overlap > 0) std::memcpy(pending_.data() + at, bytes, overlap);
-  pending_.insert(pending_.end(), bytes + overlap, bytes + count);
+  bool ok = file_.WriteAt(position_, buffer, count);
   position_ += count;
-  if (pending_.size() >= kBlockSize) Flush();
-  return count;
+  TakeFailure();
+  return ok ? count : 0;
 }
 
 void WriteBehindStream::Flush() {
-  if (pending_.empty()) return;
-  if (Status == kStreamOk) {
-    if (targetPosition_ != pendingStart_) target_.Seek(pendingStart_);
-    for (size_t done = 0; done < pending_.size(); done += kBlockSize) {
-      size_t n = std::min(pending_.size() - done, kBlockSize);
-      target_.WriteBlock(pending_.data() + done, static_cast<uint16_t>(n));
-    }
-    targetPosition_ = PendingEnd();
-    TakeTargetError();
-  }
-  pendingStart_ = PendingEnd();
-  pending_.clear();
+  file_.Flush();
+  TakeFailure();
 }
 
-void WriteBehindStream::TakeTargetError() {
-  if (target_.Status != kStreamOk && Status == kStreamOk) Error(target_.Status, target_.ErrorInfo);
+void WriteBehindStream::TakeFailure() {
+  if (file_.Ok() || Status != kStreamOk) return;
+  auto info = static_cast<int16_t>(file_.failureCode());
+  Error(file_.failure() == WriteBehindFile::Failure::kSeek ? kStreamSeekError : kStreamWriteError,
+        info);
 }
 
 void WriteBehindStream::Seek(int32_t position) {

@@ -1,31 +1,32 @@
-// Layers over a DOS file stream that gather many small reads and writes (of
-// fields, records and pages) into few large ones. The file stream itself stays
-// one DOS call per Read or Write; these layers decide how much each call moves.
+// Streams that gather many small reads and writes (of fields, records and
+// pages) into few large ones. A DOS file stream itself stays one DOS call per
+// Read or Write; these decide how much each call moves.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <vector>
 
 #include "common/stream.h"
+#include "platform/file_system.h"
+#include "platform/write_behind_file.h"
 
 namespace qv {
 
-// Collects what is written and hands it to the target in blocks: when a write
-// does not continue or overwrite the bytes held, when a block is full, and on
-// Flush. A failure of the target shows as this stream's error after the Flush
-// that met it, so a caller flushes before it looks at Status for the last time.
-// Read, Truncate and GetSize are not provided, nor the write of nothing that
-// would cut the file.
+// A stream over a file that collects what is written and hands it to the file
+// in blocks of kBlockSize, by the rules of WriteBehindFile: when a write does
+// not continue or overwrite the bytes held, when a block is full, and on
+// Flush. A failure of the file shows as this stream's error (a refused seek
+// 3, a refused or short write 5, with the DOS code) after the Flush that met
+// it, so a caller flushes before it looks at Status for the last time. Read,
+// Truncate and GetSize are not provided, nor the write of nothing that would
+// cut the file. The handle belongs to the caller.
 class WriteBehindStream : public Stream {
  public:
   static constexpr size_t kBlockSize = 32768;
 
-  // Room for two blocks is taken at once: growing into it step by step would
-  // copy the bytes held at each step.
-  explicit WriteBehindStream(Stream& target) : target_(target) { pending_.reserve(2 * kBlockSize); }
+  WriteBehindStream(FileSystem& files, FileSystem::Handle handle);
 
   uint16_t Write(const void* buffer, uint16_t count) override;
   void Seek(int32_t position) override;  // negative is 0
@@ -34,14 +35,11 @@ class WriteBehindStream : public Stream {
   void Flush();
 
  private:
-  int32_t PendingEnd() const { return pendingStart_ + static_cast<int32_t>(pending_.size()); }
-  void TakeTargetError();
+  // Makes the file's failure this stream's error.
+  void TakeFailure();
 
-  Stream& target_;
-  std::vector<uint8_t> pending_;  // the bytes from pendingStart_ on
-  int32_t pendingStart_ = 0;
+  WriteBehindFile file_;
   int32_t position_ = 0;
-  int32_t targetPosition_ = 0;  // -1 when not known
 };
 
 // Reads its source through a few cached blocks of the file, so that reading

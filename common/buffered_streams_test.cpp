@@ -10,6 +10,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/faulty_file_system.h"
+#include "platform/forwarding_file_system.h"
 #include "platform/memory_file_system.h"
 
 namespace qv {
@@ -103,7 +104,7 @@ TEST(WriteBehindStream, LeavesTheBytesOfDirectWritesInBlocks) {
   std::string model;
   {
     DosFileStream file(files, Text("CHART.QV"), DosFileStream::kCreate);
-    WriteBehindStream stream(file);
+    WriteBehindStream stream(files, file.Handle);
     int32_t position = 0;
     for (int step = 0; step < 3000; ++step) {
       if (step % 50 == 0) {
@@ -130,7 +131,7 @@ TEST(WriteBehindStream, AFailedWriteOfTheTargetIsItsErrorAfterTheFlush) {
   MemoryFileSystem memory;
   FaultyFileSystem files(memory);
   DosFileStream file(files, Text("CHART.QV"), DosFileStream::kCreate);
-  WriteBehindStream stream(file);
+  WriteBehindStream stream(files, file.Handle);
   files.FailAt(files.Operations() + 1, FaultyFileSystem::Mode::kOnce);
   std::string record = Pattern(100);
   for (int i = 0; i < 10; ++i) stream.WriteBlock(record.data(), 100);
@@ -139,6 +140,27 @@ TEST(WriteBehindStream, AFailedWriteOfTheTargetIsItsErrorAfterTheFlush) {
   EXPECT_EQ(stream.Status, kStreamWriteError);
   EXPECT_EQ(stream.Write(record.data(), 100), 0);
   EXPECT_EQ(stream.GetPos(), -1);
+}
+
+// A refused seek is the seek error, with the file system's code.
+TEST(WriteBehindStream, AFailedSeekOfTheFileIsItsSeekError) {
+  struct NoSeeks : ForwardingFileSystem {
+    using ForwardingFileSystem::ForwardingFileSystem;
+    int Seek(Handle, int64_t, SeekOrigin, int64_t&) override { return kDosSeekError; }
+  };
+  MemoryFileSystem memory;
+  NoSeeks files(memory);
+  DosFileStream file(files, Text("CHART.QV"), DosFileStream::kCreate);
+  WriteBehindStream stream(files, file.Handle);
+  std::string record = Pattern(100);
+  stream.WriteBlock(record.data(), 100);
+  stream.Seek(500);
+  stream.WriteBlock(record.data(), 100);
+  EXPECT_EQ(stream.Status, kStreamOk);
+  stream.Flush();
+  EXPECT_EQ(stream.Status, kStreamSeekError);
+  EXPECT_EQ(stream.ErrorInfo, kDosSeekError);
+  EXPECT_EQ(memory.Contents("CHART.QV"), record);
 }
 
 }  // namespace

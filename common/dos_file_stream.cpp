@@ -30,14 +30,11 @@ DosFileStream::DosFileStream(FileSystem& files, const Text& name, uint16_t mode)
   }
 }
 
-DosFileStream::DosFileStream(FileSystem& files, FileSystem::Handle borrowed)
-    : Handle(static_cast<int16_t>(borrowed)), files_(files), owned_(false) {}
-
 DosFileStream::~DosFileStream() { Close(); }
 
 int DosFileStream::Close() {
   if (Handle == -1) return kDosOk;
-  int result = owned_ ? files_.Close(Handle) : kDosOk;
+  int result = files_.Close(Handle);
   Handle = -1;
   return result;
 }

@@ -79,9 +79,6 @@ class DosFileStream : public Stream {
   static constexpr uint16_t kCreate = 0x3C00;
 
   DosFileStream(FileSystem& files, const Text& name, uint16_t mode);
-  // A stream over a file that its owner opened and closes (a replacement's
-  // temporary file): Done and Close leave the handle open.
-  DosFileStream(FileSystem& files, FileSystem::Handle borrowed);
   ~DosFileStream() override;  // closes the file; a failure is ignored
 
   uint16_t Read(void* buffer, uint16_t count) override;
@@ -99,7 +96,6 @@ class DosFileStream : public Stream {
 
  private:
   FileSystem& files_;
-  bool owned_ = true;
 };
 
 // The extended-memory driver interface. XmsDetect remembers the driver and

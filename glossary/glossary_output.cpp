@@ -12,7 +12,9 @@ bool IsSafeOutputName(const Text& name) {
 }
 
 GlossaryOutput::GlossaryOutput(Host& host, const Text& name)
-    : host_(host), file_(host.files, name, DosFileStream::kCreate), text_(file_) {}
+    : host_(host),
+      file_(host.files, name, DosFileStream::kCreate),
+      text_(host.files, file_.Handle) {}
 
 void GlossaryOutput::Write(std::string_view text) {
   constexpr size_t kLargestWrite = 32768;
@@ -43,7 +45,6 @@ void GlossaryOutput::Close() {
 void GlossaryOutput::ReportFailure() {
   text_.Flush();
   if (!Failed()) return;
-  file_.ClearError();
   text_.ClearError();
   host_.console.WriteLine("WARNING: An I/O error occured while converting. The file");
   host_.console.WriteLine("         may be incomplete.");

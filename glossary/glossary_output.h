@@ -44,7 +44,7 @@ class GlossaryOutput {
  private:
   Host& host_;
   DosFileStream file_;
-  WriteBehindStream text_;  // over file_
+  WriteBehindStream text_;  // over file_'s handle
 };
 
 }  // namespace qv::glossary

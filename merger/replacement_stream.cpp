@@ -5,18 +5,14 @@
 namespace qv::merger {
 
 ReplacementStream::ReplacementStream(FileSystem& files, const Text& name)
-    : replacement_(files, name.view()) {
-  if (!Created()) return;
-  file_ = std::make_unique<DosFileStream>(files, replacement_.handle());
-  buffered_ = std::make_unique<WriteBehindStream>(*file_);
-}
+    : replacement_(files, name.view()), buffered_(files, replacement_.handle()) {}
 
 int ReplacementStream::Commit() {
   if (!Created()) return replacement_.error();
-  buffered_->Flush();
-  if (buffered_->Status != kStreamOk || file_->Status != kStreamOk) {
+  buffered_.Flush();
+  if (buffered_.Status != kStreamOk) {
     replacement_.Abandon();
-    int info = file_->ErrorInfo;
+    int info = buffered_.ErrorInfo;
     return info != kDosOk ? info : kDosWriteFault;
   }
   return replacement_.Commit();

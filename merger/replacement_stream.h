@@ -3,8 +3,6 @@
 // what is written into large blocks.
 #pragma once
 
-#include <memory>
-
 #include "common/buffered_streams.h"
 #include "common/stream.h"
 #include "common/text.h"
@@ -22,7 +20,7 @@ class ReplacementStream {
 
   bool Created() const { return replacement_.error() == 0; }
   // Only when Created().
-  Stream& stream() { return *buffered_; }
+  Stream& stream() { return buffered_; }
   // Moves the data into place when every write succeeded: 0,
   // kReplaceUnconfirmed (in place, the directory not synced), or the DOS code
   // of a failure, the old file kept and the temporary file removed.
@@ -30,8 +28,7 @@ class ReplacementStream {
 
  private:
   FileReplacement replacement_;
-  std::unique_ptr<DosFileStream> file_;  // over the temporary file
-  std::unique_ptr<WriteBehindStream> buffered_;
+  WriteBehindStream buffered_;  // over the temporary file
 };
 
 }  // namespace qv::merger

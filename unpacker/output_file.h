@@ -8,23 +8,26 @@
 #include <string>
 
 #include "platform/file_system.h"
-#include "unpacker/byte_buffer.h"
+#include "platform/write_behind_file.h"
 #include "unpacker/run_state.h"
 
 namespace qv::unpacker {
 
-// A data file being written. The bytes collect in memory and go to the file
-// in large blocks: when a write does not continue or overwrite what is held,
-// when a megabyte is held, and before a read, the sync and the close (also
-// the one of the destructor). Failures are sticky: after the first one nothing
-// more is written and Ok() stays false. When `report` is set, a failure of a
+// A data file being written, through a write-behind file (WriteBehindFile,
+// with its flush rules, read-back and sticky failure) that writes what it
+// holds in one write once a megabyte is held: a data file written front to
+// back goes to the disk in one write. When `report` is set, a failure of a
 // write or of the final sync and close is noted in the run as an unwritten
 // file; a failed Create is left to the caller. A failed write of the file
-// shows at the next flush, at the latest in Close.
+// shows at the next flush, at the latest in Close (or in the destructor,
+// which writes what is held).
 class OutputFile {
  public:
   OutputFile(RunState& run, std::string path, bool report = true)
-      : run_(run), path_(std::move(path)), report_(report), pending_(run.buffers.Take()) {}
+      : run_(run),
+        path_(std::move(path)),
+        report_(report),
+        pending_(run.host.files, kFlushSize, SIZE_MAX, run.buffers.Take()) {}
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -37,8 +40,12 @@ class OutputFile {
   bool CreateOrReport();
 
   // Write goes on where the last write ended.
-  bool Write(const void* data, size_t size);
-  bool WriteAt(int64_t offset, const void* data, size_t size);
+  bool Write(const void* data, size_t size) { return WriteAt(nextWrite_, data, size); }
+  bool WriteAt(int64_t offset, const void* data, size_t size) {
+    if (!Ok()) return false;
+    nextWrite_ = offset + static_cast<int64_t>(size);
+    return Checked(pending_.WriteAt(offset, data, size));
+  }
   // Reads up to `size` bytes from `offset` (for a count word kept in the
   // file); returns how many arrived. A failed seek or read fails the file.
   size_t ReadAt(int64_t offset, void* data, size_t size);
@@ -56,8 +63,11 @@ class OutputFile {
   static constexpr size_t kFlushSize = size_t{1} << 20;
 
   void Fail();
-  // Writes the bytes held to their place in the file.
-  bool Flush();
+  // Notes a failure of the write-behind file; passes `ok` on.
+  bool Checked(bool ok) {
+    if (!ok) Fail();
+    return ok;
+  }
   bool Opened(bool ok);
 
   RunState& run_;
@@ -66,10 +76,8 @@ class OutputFile {
   FileSystem::Handle handle_ = -1;
   bool open_ = false;
   bool failed_ = false;
-  ByteBuffer pending_;  // the bytes from pendingStart_ on, not yet written
-  int64_t pendingStart_ = 0;
-  int64_t nextWrite_ = 0;     // where Write goes on
-  int64_t filePosition_ = 0;  // of the handle; -1 when not known
+  WriteBehindFile pending_;
+  int64_t nextWrite_ = 0;  // where Write goes on
 };
 
 }  // namespace qv::unpacker

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/byte_buffer.h"
 #include "platform/file_system.h"
-#include "unpacker/byte_buffer.h"
 #include "unpacker/run_state.h"
 
 namespace qv::unpacker {

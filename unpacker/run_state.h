@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "common/game_files.h"
+#include "platform/byte_buffer.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
-#include "unpacker/byte_buffer.h"
 
 namespace qv::unpacker {
 

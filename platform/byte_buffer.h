@@ -1,16 +1,18 @@
-// Memory for whole files: the result file read at once and the data files
-// collected before they are written. A run keeps the blocks it has used and
-// hands them out again, so that it touches fresh memory once rather than for
-// every file.
+// Memory for whole files and for the bytes a file collects before they are
+// written: QVSPLIT's result file read at once and its data files, the pending
+// bytes of a write-behind file. A run can keep the blocks it has used and hand
+// them out again, so that it touches fresh memory once rather than for every
+// file.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
 
-namespace qv::unpacker {
+namespace qv {
 
 // A growable block of bytes whose new room is not cleared: it is filled by a
 // read or a copy right after it is made.
@@ -32,8 +34,16 @@ class ByteBuffer {
   bool empty() const { return size_ == 0; }
 
   // Keeps the first bytes up to the new size; bytes beyond the old size have
-  // no defined value until written.
-  void Resize(size_t size);
+  // no defined value until written. Room grows to a power of two: a result
+  // file a little larger than the last one still fits, and the pages beyond
+  // what is written are never touched.
+  void Resize(size_t size) {
+    if (size > capacity_) Reserve(std::bit_ceil(size));
+    size_ = size;
+  }
+  // Makes room for at least `capacity` bytes at once, so that growing into it
+  // later copies nothing.
+  void Reserve(size_t capacity);
   void Clear() { size_ = 0; }
 
  private:
@@ -54,4 +64,4 @@ class BufferPool {
   std::vector<ByteBuffer> spare_;
 };
 
-}  // namespace qv::unpacker
+}  // namespace qv

@@ -1,8 +1,8 @@
-#include "unpacker/byte_buffer.h"
+#include "platform/byte_buffer.h"
 
 #include <gtest/gtest.h>
 
-namespace qv::unpacker {
+namespace qv {
 namespace {
 
 // The result file of the next player, a little larger than the last, is read
@@ -23,4 +23,4 @@ TEST(BufferPool, GivesTheRoomiestBufferWithRoomForALargerFile) {
 }
 
 }  // namespace
-}  // namespace qv::unpacker
+}  // namespace qv
