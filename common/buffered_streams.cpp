@@ -56,12 +56,12 @@ int32_t WriteBehindStream::GetPos() { return Status == kStreamOk ? position_ : -
 
 uint16_t ReadAheadStream::Read(void* buffer, uint16_t count) {
   if (Status != kStreamOk || count == 0) return 0;
-  if (count >= blockSize_) return ReadDirect(buffer, count);
+  if (count >= kBlockSize) return ReadDirect(buffer, count);
   auto* bytes = static_cast<uint8_t*>(buffer);
   // Most reads lie within the block the last one used.
   if (lastUsed_ != nullptr && position_ >= lastUsed_->start &&
       position_ + int64_t{count} <= lastUsed_->start + static_cast<int64_t>(lastUsed_->size)) {
-    const uint8_t* from = lastUsed_->bytes.get() + (position_ - lastUsed_->start);
+    const uint8_t* from = lastUsed_->data + (position_ - lastUsed_->start);
     if (count == 1) {
       *bytes = *from;  // a length byte or a flag: no call for it
     } else {
@@ -73,12 +73,12 @@ uint16_t ReadAheadStream::Read(void* buffer, uint16_t count) {
   size_t done = 0;
   while (done < count) {
     int64_t at = int64_t{position_} + static_cast<int64_t>(done);
-    const Block* block = BlockAt(at - at % blockSize_);
+    const Block* block = BlockAt(at - at % kBlockSize);
     if (block == nullptr) return 0;
     auto offset = static_cast<size_t>(at - block->start);
     if (offset >= block->size) break;  // the end of the file
     size_t n = std::min<size_t>(count - done, block->size - offset);
-    std::memcpy(bytes + done, block->bytes.get() + offset, n);
+    std::memcpy(bytes + done, block->data + offset, n);
     done += n;
   }
   position_ += static_cast<int32_t>(done);
@@ -98,14 +98,22 @@ const ReadAheadStream::Block* ReadAheadStream::BlockAt(int64_t start) {
   }
   Block& block = *oldest;
   lastUsed_ = nullptr;
-  if (!block.bytes)
-    block.bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(blockSize_));
   block.start = -1;
   // Only this stream's error state counts; one the source kept from before
   // is no longer of interest.
   source_->ClearError();
   source_->Seek(static_cast<int32_t>(start));
-  block.size = source_->Read(block.bytes.get(), static_cast<uint16_t>(blockSize_));
+  // A source that holds its bytes in memory lends them; no copy is made.
+  std::span<const uint8_t> held = source_->Held();
+  if (!held.empty()) {
+    block.data = held.data();
+    block.size = std::min(held.size(), static_cast<size_t>(kBlockSize));
+  } else {
+    if (!block.bytes)
+      block.bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(kBlockSize));
+    block.data = block.bytes.get();
+    block.size = source_->Read(block.bytes.get(), static_cast<uint16_t>(kBlockSize));
+  }
   if (TakeSourceError()) return nullptr;
   block.start = start;
   block.lastUse = uses_;
@@ -133,7 +141,7 @@ std::span<const uint8_t> ReadAheadStream::Held() {
   if (Status != kStreamOk || lastUsed_ == nullptr || position_ < lastUsed_->start) return {};
   auto offset = static_cast<size_t>(position_ - lastUsed_->start);
   if (offset >= lastUsed_->size) return {};
-  return {lastUsed_->bytes.get() + offset, lastUsed_->size - offset};
+  return {lastUsed_->data + offset, lastUsed_->size - offset};
 }
 
 void ReadAheadStream::Seek(int32_t position) {

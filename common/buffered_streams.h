@@ -45,8 +45,8 @@ class WriteBehindStream : public Stream {
 // Reads its source through a few cached blocks of the file, so that reading
 // field by field, and going back and forth between nearby records, costs one
 // DOS read per block. A read of a block or more goes to the source directly.
-// A source held in memory (an extended memory stream) costs no DOS call per
-// block: smaller blocks there copy less of what is never read.
+// A source that holds its bytes in memory (an extended memory stream) lends
+// them: its blocks are read in place, without a copy.
 // It answers as a DOS file stream does: a read at the end of the file comes
 // up short, a failed read or seek of the source is this stream's error (with
 // its code), the error state is sticky and GetPos answers -1 in it. Over a
@@ -54,16 +54,14 @@ class WriteBehindStream : public Stream {
 // stream), GetPos does so too. Write, Truncate and GetSize are not provided.
 class ReadAheadStream : public Stream {
  public:
-  static constexpr int32_t kFileBlockSize = 16384;
-  static constexpr int32_t kMemoryBlockSize = 4096;
+  static constexpr int32_t kBlockSize = 16384;  // below 65536, as a read's count
   static constexpr size_t kBlockCount = 4;
 
   enum class PositionInError { kMinusOne, kPosition };
 
   explicit ReadAheadStream(std::unique_ptr<Stream> source,
-                           PositionInError positionInError = PositionInError::kMinusOne,
-                           int32_t blockSize = kFileBlockSize)
-      : source_(std::move(source)), positionInError_(positionInError), blockSize_(blockSize) {}
+                           PositionInError positionInError = PositionInError::kMinusOne)
+      : source_(std::move(source)), positionInError_(positionInError) {}
 
   uint16_t Read(void* buffer, uint16_t count) override;
   void Seek(int32_t position) override;  // negative is 0
@@ -80,6 +78,7 @@ class ReadAheadStream : public Stream {
     int64_t start = -1;  // -1: holds nothing
     size_t size = 0;     // less than the block size only at the end of the file
     uint64_t lastUse = 0;
+    const uint8_t* data = nullptr;  // `bytes`, or what the source lends
     std::unique_ptr<uint8_t[]> bytes;
   };
 
@@ -91,7 +90,6 @@ class ReadAheadStream : public Stream {
 
   std::unique_ptr<Stream> source_;
   PositionInError positionInError_;
-  int32_t blockSize_;  // below 65536, as a read's count
   std::array<Block, kBlockCount> blocks_;
   const Block* lastUsed_ = nullptr;
   uint64_t uses_ = 0;

@@ -12,6 +12,7 @@
 #include "platform/faulty_file_system.h"
 #include "platform/forwarding_file_system.h"
 #include "platform/memory_file_system.h"
+#include "tests/support/test_support.h"
 
 namespace qv {
 namespace {
@@ -78,6 +79,70 @@ TEST(ReadAheadStream, AnswersAsTheFileStreamInFewerReads) {
           std::make_unique<DosFileStream>(files, Text("CHART1.QV"), DosFileStream::kOpenRead));
       EXPECT_EQ(Answers(ahead), expected) << size << " " << failing;
     }
+  }
+}
+
+// An extended memory stream over the bytes, each stream its own block.
+std::unique_ptr<XmsStream> InExtendedMemory(XmsLink& link, const std::string& bytes) {
+  auto stream = XmsStream::Init(link, static_cast<int32_t>(bytes.size()));
+  for (size_t done = 0; done < bytes.size(); done += 30000) {
+    size_t n = std::min<size_t>(30000, bytes.size() - done);
+    stream->WriteBlock(bytes.data() + done, static_cast<uint16_t>(n));
+  }
+  stream->Seek(0);
+  return stream;
+}
+
+// The same stream without what it holds in memory: it is read by copy. Its
+// error state is the stream's (a cleared error clears the stream's too).
+class Unheld : public Stream {
+ public:
+  explicit Unheld(std::unique_ptr<Stream> stream) : stream_(std::move(stream)) {}
+  uint16_t Read(void* buffer, uint16_t count) override {
+    Take();
+    uint16_t done = stream_->Read(buffer, count);
+    Give();
+    return done;
+  }
+  void Seek(int32_t position) override {
+    Take();
+    stream_->Seek(position);
+    Give();
+  }
+  int32_t GetPos() override { return stream_->GetPos(); }
+
+ private:
+  void Take() {
+    if (Status == kStreamOk) stream_->ClearError();
+  }
+  void Give() {
+    Status = stream_->Status;
+    ErrorInfo = stream_->ErrorInfo;
+  }
+  std::unique_ptr<Stream> stream_;
+};
+
+TEST(ReadAheadStream, ReadsExtendedMemoryInPlaceAsItWouldByCopy) {
+  testing::InProcessHost run;
+  ASSERT_TRUE(XmsDetect(run.host));
+  // Capacities of a kilobyte, of exactly one block, just past one, and of
+  // several blocks with a partial last one.
+  for (size_t size : {1, 1024, 16384, 16385, 70001}) {
+    std::string bytes = Pattern(size);
+    ReadAheadStream copied(std::make_unique<Unheld>(InExtendedMemory(run.host.xmsLink, bytes)),
+                           ReadAheadStream::PositionInError::kPosition);
+    std::string expected = Answers(copied);
+    std::unique_ptr<XmsStream> memory = InExtendedMemory(run.host.xmsLink, bytes);
+    uint16_t handle = memory->Handle;
+    ReadAheadStream lent(std::move(memory), ReadAheadStream::PositionInError::kPosition);
+    // (EXPECT_EQ would print megabytes.)
+    EXPECT_TRUE(Answers(lent) == expected) << size;
+    lent.ClearError();
+    lent.Seek(0);
+    uint8_t first = 0;
+    lent.ReadBlock(&first, 1);
+    // What is left of the block is the driver's own memory.
+    EXPECT_EQ(lent.Held().data(), run.xms.View(handle, 1).data());
   }
 }
 

@@ -122,6 +122,9 @@ class XmsStream : public Stream {
   void Truncate() override {}
   int32_t GetPos() override { return Position; }
   int32_t GetSize() override { return CapacityKb * 1024; }
+  // The block from the position to the capacity, where the driver holds it
+  // in host memory.
+  std::span<const uint8_t> Held() override;
 
   uint16_t Handle = 0;
   int32_t Position = 0;

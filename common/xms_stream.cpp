@@ -30,6 +30,12 @@ void XmsMove(XmsLink& link, const XmsMoveStruct& move) {
   if (link.driver != nullptr && link.version >= kLowestUsableVersion) link.driver->Move(move);
 }
 
+std::span<const uint8_t> XmsStream::Held() {
+  if (Status != kStreamOk || link_.driver == nullptr || link_.version < kLowestUsableVersion)
+    return {};
+  return link_.driver->View(Handle, static_cast<uint32_t>(Position));
+}
+
 std::unique_ptr<XmsStream> XmsStream::Init(XmsLink& link, int32_t size) {
   if (size < 0) return nullptr;
   int32_t capacityKb = static_cast<int32_t>((static_cast<int64_t>(size) + 1023) / 1024);

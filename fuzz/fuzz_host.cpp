@@ -118,9 +118,8 @@ MemoryFileSystem& FuzzHost::Start(const RunLimits& limits, std::string_view inpu
   files_->SetDiskSize(limits.diskSize);
   files_->SetHandleLimit(limits.handles);
   heap_.SetLimit(limits.heapLimit);
-  // The driver stays, its freed blocks kept for the next run: every run gives
-  // all its blocks back (a checked invariant), so each starts with none.
-  xms_.SetKeepFreedBlocks(true);
+  // The driver stays, with its memory, for the next run: every run gives all
+  // its blocks back (a checked invariant), so each starts with none.
   xms_.SetCapacityKb(limits.xmsKb);
   xms_.SetInstalled(limits.xmsInstalled);
   faulty_.reset();

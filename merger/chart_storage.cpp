@@ -22,8 +22,7 @@ InputFile OpenChart(RunState& state, const Text& name, bool xmsAllowed) {
       file.stream.reset();
       state.host.console.WriteLine("  - loaded " + name.str() + " into XMS");
       return {std::make_unique<ReadAheadStream>(std::move(memory),
-                                                ReadAheadStream::PositionInError::kPosition,
-                                                ReadAheadStream::kMemoryBlockSize),
+                                                ReadAheadStream::PositionInError::kPosition),
               file.size};
     }
   }

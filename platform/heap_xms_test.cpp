@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/heap.h"
 #include "platform/page_memory.h"
@@ -88,6 +89,54 @@ TEST(XmsDriver, AllocatesWithinItsCapacityAndFreesHandles) {
   EXPECT_TRUE(xms.Free(a));
   EXPECT_FALSE(xms.Free(a));
   EXPECT_NE(xms.Allocate(2), 0);
+}
+
+// Fills a block with one byte value, or tells whether it holds only that one.
+void FillBlock(XmsDriver& xms, uint16_t handle, uint32_t kb, uint8_t value) {
+  std::vector<uint8_t> bytes(kb * 1024, value);
+  XmsMoveStruct move;
+  move.length = static_cast<uint32_t>(bytes.size());
+  move.sourceBuffer = bytes.data();
+  move.destHandle = handle;
+  ASSERT_TRUE(xms.Move(move));
+}
+
+bool BlockHolds(XmsDriver& xms, uint16_t handle, uint32_t kb, uint8_t value) {
+  std::vector<uint8_t> bytes(kb * 1024, static_cast<uint8_t>(~value));
+  XmsMoveStruct move;
+  move.length = static_cast<uint32_t>(bytes.size());
+  move.sourceHandle = handle;
+  move.destBuffer = bytes.data();
+  if (!xms.Move(move)) return false;
+  return std::all_of(bytes.begin(), bytes.end(), [&](uint8_t b) { return b == value; });
+}
+
+TEST(XmsDriver, GivesZeroFilledBlocksAlsoWhereFreedOnesWere) {
+  XmsDriver xms;
+  uint16_t a = xms.Allocate(3);
+  uint16_t b = xms.Allocate(2);
+  uint16_t c = xms.Allocate(1);
+  ASSERT_TRUE(a != 0 && b != 0 && c != 0);
+  EXPECT_TRUE(BlockHolds(xms, a, 3, 0));
+  FillBlock(xms, a, 3, 0xA5);
+  FillBlock(xms, b, 2, 0x5A);
+  FillBlock(xms, c, 1, 0x77);
+  // A smaller block in the room of a freed one, and a larger one that spans
+  // the room of two.
+  ASSERT_TRUE(xms.Free(a));
+  uint16_t d = xms.Allocate(2);
+  ASSERT_NE(d, 0);
+  EXPECT_TRUE(BlockHolds(xms, d, 2, 0));
+  ASSERT_TRUE(xms.Free(b));
+  uint16_t e = xms.Allocate(3);
+  ASSERT_NE(e, 0);
+  EXPECT_TRUE(BlockHolds(xms, e, 3, 0));
+  // The blocks still in use kept their bytes.
+  EXPECT_TRUE(BlockHolds(xms, c, 1, 0x77));
+  EXPECT_TRUE(xms.Free(c));
+  EXPECT_TRUE(xms.Free(d));
+  EXPECT_TRUE(xms.Free(e));
+  EXPECT_EQ(xms.FreeKb(), XmsDriver::kDefaultCapacityKb);
 }
 
 TEST(XmsDriver, MovesEvenLengthsWithinBlocks) {

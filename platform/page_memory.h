@@ -1,7 +1,8 @@
-// Zero-filled memory taken from the host in whole pages, for the large blocks
-// of the extended-memory driver. Where the host can, it maps and clears all
-// the pages in one call rather than at one page fault each on first touch,
-// which costs less when a program loads megabytes of starcharts into them.
+// Zero-filled memory taken from the host in whole pages, for the regions of
+// the extended-memory driver. The host makes each page at its first touch,
+// in large pages where it can: a program that loads megabytes of starcharts
+// then takes a few page faults, not one for every 4 KB, and pages it never
+// touches cost nothing.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +13,7 @@ namespace qv {
 class PageMemory {
  public:
   PageMemory() = default;
-  // `size` zero bytes; Data() is null when the host has no memory for them
+  // `size` zero bytes; Data() is null when the host has no room for them
   // (or when size is 0).
   explicit PageMemory(size_t size);
   ~PageMemory();

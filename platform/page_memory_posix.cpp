@@ -3,21 +3,18 @@
 #include "platform/page_memory.h"
 
 namespace qv {
-namespace {
-
-#ifdef MAP_POPULATE
-constexpr int kMapAllPages = MAP_POPULATE;
-#else
-constexpr int kMapAllPages = 0;
-#endif
-
-}  // namespace
 
 PageMemory::PageMemory(size_t size) : size_(size) {
   if (size == 0) return;
+  // Address space only: the pages come at their first touch, and the memory
+  // is not counted against the host's until then.
   void* pages = mmap(nullptr, size, PROT_READ | PROT_WRITE,
-                     MAP_PRIVATE | MAP_ANONYMOUS | kMapAllPages, -1, 0);
-  if (pages != MAP_FAILED) data_ = static_cast<uint8_t*>(pages);
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (pages == MAP_FAILED) return;
+  data_ = static_cast<uint8_t*>(pages);
+#ifdef MADV_HUGEPAGE
+  madvise(pages, size, MADV_HUGEPAGE);  // a hint; without it the pages are small
+#endif
 }
 
 void PageMemory::Release() {

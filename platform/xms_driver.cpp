@@ -1,9 +1,31 @@
 #include "platform/xms_driver.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
 namespace qv {
+
+bool XmsDriver::Place(size_t size, Block& block) {
+  for (const std::unique_ptr<Region>& region : regions_) {
+    size_t gap = 0;  // where the gap before the next block starts
+    for (const auto& [offset, length] : region->blocks) {
+      if (offset - gap >= size) break;
+      gap = offset + length;
+    }
+    if (region->memory.Size() - gap < size) continue;
+    block.region = region.get();
+    block.offset = gap;
+    return true;
+  }
+  auto region = std::make_unique<Region>();
+  region->memory = PageMemory(std::max(size, kRegionSize));
+  if (region->memory.Data() == nullptr) return false;
+  block.region = region.get();
+  block.offset = 0;
+  regions_.push_back(std::move(region));
+  return true;
+}
 
 uint16_t XmsDriver::Allocate(uint16_t kb) {
   if (!installed_ || kb > FreeKb()) return 0;
@@ -11,18 +33,21 @@ uint16_t XmsDriver::Allocate(uint16_t kb) {
     uint16_t handle = nextHandle_++;
     if (nextHandle_ == 0) nextHandle_ = 1;
     if (handle == 0 || blocks_.count(handle) != 0) continue;
-    size_t size = static_cast<size_t>(kb) * 1024;
-    PageMemory memory;
-    auto kept = kept_.lower_bound(size);
-    if (kept != kept_.end() && size > 0) {
-      memory = std::move(kept->second);
-      kept_.erase(kept);
-      std::memset(memory.Data(), 0, size);  // as fresh pages would be
-    } else {
-      memory = PageMemory(size);
-      if (kb != 0 && memory.Data() == nullptr) return 0;  // the host has no memory for it
+    Block block;
+    block.size = static_cast<size_t>(kb) * 1024;
+    if (block.size > 0) {
+      if (!Place(block.size, block)) return 0;  // the host has no memory for it
+      Region& region = *block.region;
+      block.data = region.memory.Data() + block.offset;
+      // A block is zero-filled, as fresh pages are: what an earlier block
+      // left there is cleared.
+      if (block.offset < region.touched) {
+        std::memset(block.data, 0, std::min(block.size, region.touched - block.offset));
+      }
+      region.touched = std::max(region.touched, block.offset + block.size);
+      region.blocks.emplace(block.offset, block.size);
     }
-    blocks_.emplace(handle, Block{std::move(memory), size});
+    blocks_.emplace(handle, block);
     usedKb_ += kb;
     return handle;
   }
@@ -33,10 +58,7 @@ bool XmsDriver::Free(uint16_t handle) {
   auto block = blocks_.find(handle);
   if (block == blocks_.end()) return false;
   usedKb_ -= static_cast<uint32_t>(block->second.size / 1024);
-  if (keepFreed_ && block->second.memory.Size() > 0) {
-    size_t size = block->second.memory.Size();
-    kept_.emplace(size, std::move(block->second.memory));
-  }
+  if (block->second.region != nullptr) block->second.region->blocks.erase(block->second.offset);
   blocks_.erase(block);
   return true;
 }
@@ -46,7 +68,7 @@ uint8_t* XmsDriver::Address(uint16_t handle, uint32_t offset, uint32_t length) {
   if (block == blocks_.end()) return nullptr;
   uint64_t end = static_cast<uint64_t>(offset) + length;
   if (end > block->second.size) return nullptr;
-  return block->second.memory.Data() + offset;
+  return block->second.data + offset;
 }
 
 bool XmsDriver::Move(const XmsMoveStruct& move) {
@@ -59,6 +81,13 @@ bool XmsDriver::Move(const XmsMoveStruct& move) {
   if (source == nullptr || dest == nullptr) return false;
   if (move.length > 0) std::memmove(dest, source, move.length);
   return true;
+}
+
+std::span<const uint8_t> XmsDriver::View(uint16_t handle, uint32_t offset) const {
+  if (!installed_) return {};
+  auto block = blocks_.find(handle);
+  if (block == blocks_.end() || offset >= block->second.size) return {};
+  return {block->second.data + offset, block->second.size - offset};
 }
 
 }  // namespace qv

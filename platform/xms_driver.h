@@ -3,8 +3,12 @@
 // failure results; tests can lower its total capacity or remove it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <span>
+#include <vector>
 
 #include "platform/page_memory.h"
 
@@ -35,11 +39,6 @@ class XmsDriver {
   // Total extended memory; lowering it below what is allocated only stops
   // further allocations.
   void SetCapacityKb(uint32_t kb) { capacityKb_ = kb; }
-  // Freed blocks are kept and cleared for the next allocation of a size they
-  // hold, rather than given back to the host: for hosts that run a program
-  // many times in one process (fuzzing), where mapping fresh pages each time
-  // would cost more than the run.
-  void SetKeepFreedBlocks(bool keep) { keepFreed_ = keep; }
   uint32_t FreeKb() const { return capacityKb_ > usedKb_ ? capacityKb_ - usedKb_ : 0; }
 
   // Function 09h: a new block's handle, or 0 on failure.
@@ -49,22 +48,42 @@ class XmsDriver {
   // Function 0Bh: false when the length is odd, a handle is unknown or a
   // range lies outside its block; nothing is moved then.
   bool Move(const XmsMoveStruct& move);
+  // The bytes of a block from `offset` to its end as this host holds them:
+  // what a move out of the block would give, for a reader that takes them in
+  // place. Empty for an unknown handle or an offset at or past the end.
+  std::span<const uint8_t> View(uint16_t handle, uint32_t offset) const;
 
  private:
-  uint8_t* Address(uint16_t handle, uint32_t offset, uint32_t length);
-
-  struct Block {
+  // Blocks are cut from a few large regions of host memory, one after the
+  // other, rather than each mapped on its own: the pages of a region come at
+  // their first touch, so a run takes memory only for what it stores, and
+  // the region stays for the next blocks when blocks are freed (a host that
+  // runs a program many times in one process maps it once).
+  struct Region {
     PageMemory memory;
-    size_t size = 0;  // what the program asked for; the memory may hold more
+    std::map<size_t, size_t> blocks;  // offset -> size of each block in it
+    size_t touched = 0;               // the bytes from here on were never given out
   };
+  struct Block {
+    uint8_t* data = nullptr;  // null for a block of 0 KB
+    size_t size = 0;
+    Region* region = nullptr;
+    size_t offset = 0;
+  };
+  // Large enough for the largest block (65535 KB).
+  static constexpr size_t kRegionSize = size_t{64} * 1024 * 1024;
+
+  uint8_t* Address(uint16_t handle, uint32_t offset, uint32_t length);
+  // Room for a block of `size` bytes: the first gap of a region that holds
+  // it, or a new region; false when the host has no memory for one.
+  bool Place(size_t size, Block& block);
 
   bool installed_ = true;
-  bool keepFreed_ = false;
   uint32_t capacityKb_ = kDefaultCapacityKb;
   uint32_t usedKb_ = 0;
   uint16_t nextHandle_ = 1;
   std::map<uint16_t, Block> blocks_;
-  std::multimap<size_t, PageMemory> kept_;  // by the size of their memory
+  std::vector<std::unique_ptr<Region>> regions_;
 };
 
 }  // namespace qv
