@@ -13,7 +13,8 @@ namespace {
 constexpr std::string_view kCommentName = "COMMENT";
 
 constexpr int kLookedUpIds = kShipCount + 1;  // 0 (autobuild) to 999
-constexpr int32_t kNoBody = -1;
+// A body follows its record's header, so none lies at 0.
+constexpr int32_t kNoBody = 0;
 
 // The place of a merged kind and an id in a file's index, or -1 for an id
 // that pass 2 never looks up.
@@ -93,7 +94,11 @@ Merge::Merge(RunState& state, int fileCount)
       shipNames_(state.host.heap),
       mergedValues_(state.host.heap),
       fileValues_(state.host.heap) {
-  for (FileState& file : files_) file.index.assign(size_t{kMergedKinds} * kLookedUpIds, kNoBody);
+  // All kNoBody, zeroed as one block: a fill element by element cost more
+  // than the merge of a small file in the checked builds.
+  for (FileState& file : files_) {
+    file.index = std::make_unique<int32_t[]>(size_t{kMergedKinds} * kLookedUpIds);
+  }
 }
 
 // Pass 1.

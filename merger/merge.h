@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -27,10 +28,10 @@ class Merge {
 
  private:
   struct FileState {
-    // The body position of the last record of each indexed kind and id (-1
+    // The body position of the last record of each indexed kind and id (0
     // for none): what a walk of the record index from its newest entry finds
     // first. Pass 2 looks up ids 0 to 999 only, so only those are kept.
-    std::vector<int32_t> index;
+    std::unique_ptr<int32_t[]> index;
     std::vector<uint16_t> planetNames;  // name maps: file index -> merged index
     std::vector<uint16_t> shipNames;
     int32_t recordStart = 0;
