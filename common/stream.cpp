@@ -51,6 +51,14 @@ void Stream::CopyFrom(Stream& source, int32_t count, Heap& heap) {
   while (count > 0) {
     auto n = static_cast<uint16_t>(std::min<int64_t>(count, static_cast<int64_t>(size)));
     count -= n;
+    // Where this stream holds its bytes in memory, they are read there in
+    // place: the same pieces, without the copy through the buffer.
+    std::span<uint8_t> room = Room();
+    if (room.size() >= n) {
+      source.ReadBlock(room.data(), n);
+      Seek(GetPos() + n);
+      continue;
+    }
     source.ReadBlock(bytes, n);
     WriteBlock(bytes, n);
   }

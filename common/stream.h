@@ -48,6 +48,9 @@ class Stream {
   // taking them changes nothing that reading them would not. None here (nor
   // in the error state), so a reader falls back to Read.
   virtual std::span<const uint8_t> Held() { return {}; }
+  // The same room for a writer that fills it in place and then seeks past
+  // what it filled, where filling it is what writing the bytes would do.
+  virtual std::span<uint8_t> Room() { return {}; }
 
   // Records an error (callers only call it while Status is 0).
   void Error(int16_t code, int16_t info);
@@ -59,7 +62,8 @@ class Stream {
   void ClearError();
   // Copies `count` bytes from the source's position to this position through
   // one buffer of at most 32768 bytes (never more than the heap's largest
-  // free block). Errors do not stop the loop; each side keeps its own.
+  // free block), or, piece by piece, straight into this stream's Room. Errors
+  // do not stop the loop; each side keeps its own.
   void CopyFrom(Stream& source, int32_t count, Heap& heap);
   // A length byte, then that many characters; empty in the error state.
   Text ReadString();
@@ -124,7 +128,8 @@ class XmsStream : public Stream {
   int32_t GetSize() override { return CapacityKb * 1024; }
   // The block from the position to the capacity, where the driver holds it
   // in host memory.
-  std::span<const uint8_t> Held() override;
+  std::span<const uint8_t> Held() override { return Room(); }
+  std::span<uint8_t> Room() override;
 
   uint16_t Handle = 0;
   int32_t Position = 0;

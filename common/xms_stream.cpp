@@ -30,7 +30,7 @@ void XmsMove(XmsLink& link, const XmsMoveStruct& move) {
   if (link.driver != nullptr && link.version >= kLowestUsableVersion) link.driver->Move(move);
 }
 
-std::span<const uint8_t> XmsStream::Held() {
+std::span<uint8_t> XmsStream::Room() {
   if (Status != kStreamOk || link_.driver == nullptr || link_.version < kLowestUsableVersion)
     return {};
   return link_.driver->View(Handle, static_cast<uint32_t>(Position));

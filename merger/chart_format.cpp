@@ -9,31 +9,6 @@
 namespace qv::merger {
 namespace {
 
-constexpr FieldEntry kPlanetFields[] = {
-    {0, 2, 2},  {2, 2, 0},  {4, 3, 0},  {7, 2, 2},  {9, 2, 2},  {11, 2, 2}, {13, 4, 1}, {17, 4, 1},
-    {21, 4, 1}, {25, 4, 1}, {29, 4, 2}, {33, 4, 4}, {37, 4, 4}, {41, 4, 1}, {45, 4, 1}, {49, 4, 1},
-    {53, 4, 1}, {57, 2, 1}, {59, 2, 1}, {61, 2, 1}, {63, 2, 1}, {65, 2, 0}, {67, 2, 0}, {69, 2, 0},
-    {71, 2, 0}, {73, 2, 3}, {75, 4, 3}, {79, 2, 3}, {81, 2, 0}, {83, 2, 0},
-};
-
-constexpr FieldEntry kShipFields[] = {
-    {0, 4, 0},  {4, 3, 2},  {7, 10, 0},  {17, 2, 0},  {19, 2, 0},  {21, 2, 1}, {23, 2, 1},
-    {25, 2, 1}, {27, 2, 1}, {29, 2, 1},  {31, 2, 1},  {33, 2, 2},  {35, 2, 2}, {37, 2, 2},
-    {39, 2, 1}, {41, 2, 1}, {43, 2, 2},  {45, 20, 0}, {65, 2, 1},  {67, 2, 1}, {69, 2, 1},
-    {71, 2, 1}, {73, 2, 1}, {75, 28, 0}, {103, 2, 1}, {105, 2, 1},
-};
-
-constexpr bool Covers(const FieldEntry* fields, size_t count, size_t dataSize) {
-  size_t next = 0;
-  for (size_t i = 0; i < count; ++i) {
-    if (fields[i].offset != next) return false;
-    next += fields[i].size;
-  }
-  return next == dataSize;
-}
-static_assert(Covers(kPlanetFields, std::size(kPlanetFields), 85));
-static_assert(Covers(kShipFields, std::size(kShipFields), 107));
-
 constexpr std::string_view kBadFormatExplanation =
     "This file is not a Trevic 1.0.8 starcharts file. If it's from an\r\n"
     "older Trevic version, load it into Trevic once to convert it to the\r\n"
@@ -61,11 +36,6 @@ void WritePacked(Stream& stream, const PackedStringList& list) {
 }
 
 }  // namespace
-
-const ObjectLayout kPlanetLayout{kPlanetFields, std::size(kPlanetFields), 85, 4,
-                                 static_cast<size_t>(kRecordKinds[kPlanetRecord].idOffset)};
-const ObjectLayout kShipLayout{kShipFields, std::size(kShipFields), 107, 2,
-                               static_cast<size_t>(kRecordKinds[kShipRecord].idOffset)};
 
 std::string CantRead(const Text& name) { return "Can't read `" + name.str() + "'."; }
 
@@ -99,8 +69,17 @@ void WalkRecords(Stream& stream, int32_t start, int32_t fileSize, const RecordVi
   int64_t position = start;
   for (;;) {
     stream.Seek(static_cast<int32_t>(position));
-    uint8_t header[kRecordHeaderSize];
-    stream.ReadBlock(header, kRecordHeaderSize);
+    // Most headers lie in what the stream holds: they are taken in place.
+    std::span<const uint8_t> held = stream.Held();
+    uint8_t read[kRecordHeaderSize];
+    const uint8_t* header = read;
+    if (held.size() >= kRecordHeaderSize) {
+      header = held.data();
+      held = held.subspan(kRecordHeaderSize);
+    } else {
+      stream.ReadBlock(read, kRecordHeaderSize);
+      held = stream.Held();
+    }
     int16_t kind = GetS16(header);
     int32_t size = GetS32(header + kRecordSizeOffset);
     const RecordKind* row = FindRecordKind(kind);
@@ -109,7 +88,7 @@ void WalkRecords(Stream& stream, int32_t start, int32_t fileSize, const RecordVi
       return;
     }
     auto body = static_cast<int32_t>(position + static_cast<int64_t>(kRecordHeaderSize));
-    if (!visit(kind, size, body)) return;
+    if (!visit(kind, size, body, held)) return;
     position += static_cast<int64_t>(kRecordHeaderSize) + size;
     if (position >= fileSize) return;
   }
@@ -117,7 +96,13 @@ void WalkRecords(Stream& stream, int32_t start, int32_t fileSize, const RecordVi
 
 void ReadPropertyRecord(RunState& state, Stream& stream, ValueSet& values) {
   uint8_t fixed[kPropertyFixedSize];
-  stream.ReadBlock(fixed, kPropertyFixedSize);
+  std::span<const uint8_t> held = stream.Held();  // in place where the stream holds it
+  if (held.size() >= kPropertyFixedSize) {
+    std::memcpy(fixed, held.data(), kPropertyFixedSize);
+    stream.Seek(stream.GetPos() + static_cast<int32_t>(kPropertyFixedSize));
+  } else {
+    stream.ReadBlock(fixed, kPropertyFixedSize);
+  }
   int16_t id = GetS16(fixed + kPropertyIdOffset);
   int16_t count = GetS16(fixed + kPropertyCountOffset);
   if (id <= 0 || id > kLargestPropertyId || count < 0 || count > ValueSet::kLargestMadeCount) {

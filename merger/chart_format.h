@@ -9,6 +9,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "common/stream.h"
@@ -116,6 +117,20 @@ struct FieldEntry {
   uint8_t group;
 };
 
+inline constexpr FieldEntry kPlanetFields[] = {
+    {0, 2, 2},  {2, 2, 0},  {4, 3, 0},  {7, 2, 2},  {9, 2, 2},  {11, 2, 2}, {13, 4, 1}, {17, 4, 1},
+    {21, 4, 1}, {25, 4, 1}, {29, 4, 2}, {33, 4, 4}, {37, 4, 4}, {41, 4, 1}, {45, 4, 1}, {49, 4, 1},
+    {53, 4, 1}, {57, 2, 1}, {59, 2, 1}, {61, 2, 1}, {63, 2, 1}, {65, 2, 0}, {67, 2, 0}, {69, 2, 0},
+    {71, 2, 0}, {73, 2, 3}, {75, 4, 3}, {79, 2, 3}, {81, 2, 0}, {83, 2, 0},
+};
+
+inline constexpr FieldEntry kShipFields[] = {
+    {0, 4, 0},  {4, 3, 2},  {7, 10, 0},  {17, 2, 0},  {19, 2, 0},  {21, 2, 1}, {23, 2, 1},
+    {25, 2, 1}, {27, 2, 1}, {29, 2, 1},  {31, 2, 1},  {33, 2, 2},  {35, 2, 2}, {37, 2, 2},
+    {39, 2, 1}, {41, 2, 1}, {43, 2, 2},  {45, 20, 0}, {65, 2, 1},  {67, 2, 1}, {69, 2, 1},
+    {71, 2, 1}, {73, 2, 1}, {75, 28, 0}, {103, 2, 1}, {105, 2, 1},
+};
+
 // How planet and ship records are cut into fields and stamped.
 struct ObjectLayout {
   const FieldEntry* fields;
@@ -123,12 +138,30 @@ struct ObjectLayout {
   size_t dataSize;  // the stamps follow the data
   int stampCount;
   size_t idOffset;
-  size_t BodySize() const { return dataSize + 2 * static_cast<size_t>(stampCount); }
-  size_t StampOffset(int group) const { return dataSize + 2 * static_cast<size_t>(group - 1); }
+  constexpr size_t BodySize() const { return dataSize + 2 * static_cast<size_t>(stampCount); }
+  constexpr size_t StampOffset(int group) const {
+    return dataSize + 2 * static_cast<size_t>(group - 1);
+  }
 };
 
-extern const ObjectLayout kPlanetLayout;  // 85 bytes of data, 4 stamps: 93 bytes
-extern const ObjectLayout kShipLayout;    // 107 bytes of data, 2 stamps: 111 bytes
+// 85 bytes of data, 4 stamps: 93 bytes.
+inline constexpr ObjectLayout kPlanetLayout{
+    kPlanetFields, std::size(kPlanetFields), 85, 4,
+    static_cast<size_t>(kRecordKinds[kPlanetRecord].idOffset)};
+// 107 bytes of data, 2 stamps: 111 bytes.
+inline constexpr ObjectLayout kShipLayout{kShipFields, std::size(kShipFields), 107, 2,
+                                          static_cast<size_t>(kRecordKinds[kShipRecord].idOffset)};
+
+constexpr bool Covers(const ObjectLayout& layout) {
+  size_t next = 0;
+  for (size_t i = 0; i < layout.fieldCount; ++i) {
+    if (layout.fields[i].offset != next || layout.fields[i].group > layout.stampCount) return false;
+    next += layout.fields[i].size;
+  }
+  return next == layout.dataSize;
+}
+static_assert(Covers(kPlanetLayout) && Covers(kShipLayout),
+              "the fields cover the data, one after the other, in groups that have stamps");
 
 struct ChartHeader {
   int16_t stamp = 0;
@@ -151,9 +184,12 @@ std::string CantRead(const Text& name);
 // Reads the 16-byte header from position 0; a wrong magic is fatal.
 ChartHeader ReadHeader(RunState& state, Stream& stream);
 
-// Called for each record with its kind, declared size and body position; the
-// walk ends early when it answers false.
-using RecordVisitor = std::function<bool(int16_t kind, int32_t size, int32_t body)>;
+// Called for each record with its kind, declared size and body position, and
+// the bytes from the body on that the stream holds in memory (none, or fewer
+// than the body, where it holds none or the body runs past them); the walk
+// ends early when it answers false.
+using RecordVisitor =
+    std::function<bool(int16_t kind, int32_t size, int32_t body, std::span<const uint8_t> held)>;
 // Walks the records from `start` up to a record of kind 0 or the file's end.
 void WalkRecords(Stream& stream, int32_t start, int32_t fileSize, const RecordVisitor& visit);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "common/strings.h"
 #include "platform/little_endian.h"
@@ -23,48 +24,75 @@ int IndexSlot(const RecordKind& row, int16_t id) {
   return row.indexSlot * kLookedUpIds + id;
 }
 
-inline bool IsUnset(const uint8_t* field, size_t size) {
-  if (size == 2) return GetU16(field) == 0xFFFF;  // the common sizes at once
-  if (size == 4) return GetU32(field) == 0xFFFFFFFF;
-  size_t i = 0;
-  for (; i + sizeof(uint64_t) <= size; i += sizeof(uint64_t)) {  // names: eight bytes at once
-    uint64_t word = 0;
-    std::memcpy(&word, field + i, sizeof word);
-    if (word != ~uint64_t{0}) return false;
+inline uint64_t Word(const uint8_t* bytes) {
+  uint64_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// Whether every byte of the field is 0xFF; of a size the compiler knows, so
+// that a field of two or four bytes is one comparison.
+template <size_t kSize>
+bool IsUnset(const uint8_t* field) {
+  if constexpr (kSize == 2) {
+    return GetU16(field) == 0xFFFF;
+  } else if constexpr (kSize == 4) {
+    return GetU32(field) == 0xFFFFFFFF;
+  } else if constexpr (kSize == 3) {
+    return (GetU16(field) == 0xFFFF) & (field[2] == 0xFF);
+  } else {
+    // Eight bytes at a time, the last eight overlapping the ones before.
+    static_assert(kSize >= 8);
+    bool unset = true;
+    for (size_t i = 0; i + 8 < kSize; i += 8) unset &= Word(field + i) == ~uint64_t{0};
+    return unset & (Word(field + kSize - 8) == ~uint64_t{0});
   }
-  for (; i < size; ++i) {
-    if (field[i] != 0xFF) return false;
+}
+
+// One field of R merged into M: taken when set in R and unset in M, or when
+// its group's stamp is newer in R. Fields of two and four bytes are chosen
+// without a branch: which way goes differs from field to field.
+template <FieldEntry kField>
+void MergeField(uint8_t* merged, const uint8_t* other, const bool (&newer)[5], bool (&touched)[5]) {
+  const uint8_t* from = other + kField.offset;
+  uint8_t* to = merged + kField.offset;
+  bool set = !IsUnset<kField.size>(from);
+  bool take = set & (IsUnset<kField.size>(to) | newer[kField.group]);
+  if constexpr (kField.size == 2) {
+    PutU16(to, take ? GetU16(from) : GetU16(to));
+  } else if constexpr (kField.size == 4) {
+    PutU32(to, take ? GetU32(from) : GetU32(to));
+  } else if (take) {
+    std::memcpy(to, from, kField.size);
   }
-  return true;
+  touched[kField.group] |= take;
 }
 
 int16_t Stamp(const uint8_t* body, const ObjectLayout& layout, int group) {
   return GetS16(body + layout.StampOffset(group));
 }
 
-// Merges R into M field by field: a set field of R replaces an unset one of M,
-// or a set one of a stamped group whose stamp in R is strictly larger.
-void MergeFields(uint8_t* merged, const uint8_t* other, const ObjectLayout& layout, int16_t id) {
-  bool touched[5] = {};
-  for (size_t i = 0; i < layout.fieldCount; ++i) {
-    const FieldEntry& field = layout.fields[i];
-    const uint8_t* from = other + field.offset;
-    uint8_t* to = merged + field.offset;
-    if (IsUnset(from, field.size)) continue;
-    bool take = IsUnset(to, field.size) ||
-                (field.group != 0 &&
-                 Stamp(merged, layout, field.group) < Stamp(other, layout, field.group));
-    if (!take) continue;
-    std::memcpy(to, from, field.size);
-    touched[field.group] = true;
+// Merges R into M field by field, as MergeField says; the stamps are those of
+// M before the merge (the fields hold none of them), and a group's stamp is
+// raised where a field of the group was taken and R's stamp is larger.
+template <const ObjectLayout& kLayout>
+void MergeFields(uint8_t* merged, const uint8_t* other, int16_t id) {
+  bool newer[5] = {};  // group 0 has no stamp: never newer
+  for (int group = 1; group <= kLayout.stampCount; ++group) {
+    newer[group] = Stamp(merged, kLayout, group) < Stamp(other, kLayout, group);
   }
-  for (int group = 1; group <= layout.stampCount; ++group) {
-    if (touched[group] && Stamp(merged, layout, group) < Stamp(other, layout, group)) {
-      PutU16(merged + layout.StampOffset(group),
-             static_cast<uint16_t>(Stamp(other, layout, group)));
+  bool touched[5] = {};
+  [&]<size_t... kIndex>(std::index_sequence<kIndex...>) {
+    (MergeField<kLayout.fields[kIndex]>(merged, other, newer, touched), ...);
+  }
+  (std::make_index_sequence<kLayout.fieldCount>{});
+  for (int group = 1; group <= kLayout.stampCount; ++group) {
+    if (touched[group] && newer[group]) {
+      PutU16(merged + kLayout.StampOffset(group),
+             static_cast<uint16_t>(Stamp(other, kLayout, group)));
     }
   }
-  PutU16(merged + layout.idOffset, static_cast<uint16_t>(id));
+  PutU16(merged + kLayout.idOffset, static_cast<uint16_t>(id));
 }
 
 // "An empty text occurs in no text and no text occurs in an empty one."
@@ -158,12 +186,13 @@ void Merge::MapNames(Stream& input, int16_t count, PackedStringList& merged,
 void Merge::IndexAndCopyRecords(int file, Stream& output) {
   const InputFile& input = state_.inputs[static_cast<size_t>(file)];
   WalkRecords(*input.stream, files_[static_cast<size_t>(file)].recordStart, input.size,
-              [&](int16_t kind, int32_t size, int32_t body) {
-                return IndexOrCopyRecord(file, kind, size, body, output);
+              [&](int16_t kind, int32_t size, int32_t body, std::span<const uint8_t> held) {
+                return IndexOrCopyRecord(file, kind, size, body, held, output);
               });
 }
 
-bool Merge::IndexOrCopyRecord(int file, int16_t kind, int32_t size, int32_t body, Stream& output) {
+bool Merge::IndexOrCopyRecord(int file, int16_t kind, int32_t size, int32_t body,
+                              std::span<const uint8_t> held, Stream& output) {
   if (size < 0) {
     // The next record can't be found from here: the walk of this file ends.
     state_.Warning("record " + std::to_string(kind) + " in player " + std::to_string(Race(file)) +
@@ -173,7 +202,9 @@ bool Merge::IndexOrCopyRecord(int file, int16_t kind, int32_t size, int32_t body
   const RecordKind* row = FindRecordKind(kind);
   if (row != nullptr && row->role == RecordRole::kMerged) {
     int16_t id = 0;
-    if (row->idOffset >= 0) {
+    if (row->idOffset >= 0 && held.size() >= static_cast<size_t>(row->idOffset) + 2) {
+      id = GetS16(held.data() + row->idOffset);
+    } else if (row->idOffset >= 0) {
       uint8_t bytes[2];
       Input(file).Seek(body + row->idOffset);
       Input(file).ReadBlock(bytes, sizeof bytes);
@@ -227,18 +258,19 @@ void Merge::SeekBody(int file, int32_t body) {
 
 void Merge::Pass2(Stream& output) {
   state_.ProgressNote("planets");
-  int planets = MergeObjects(output, kPlanetRecord, kPlanetCount, kPlanetLayout);
+  int planets = MergeObjects<kPlanetLayout>(output, kPlanetRecord, kPlanetCount);
   state_.ProgressNote(std::to_string(planets) + " planets");
   state_.ProgressNote("ships");
-  int ships = MergeObjects(output, kShipRecord, kShipCount, kShipLayout);
+  int ships = MergeObjects<kShipLayout>(output, kShipRecord, kShipCount);
   state_.ProgressNote(std::to_string(ships) + " ships");
   state_.ProgressNote("autobuild");
   MergeAutobuild(output);
 }
 
-int Merge::MergeObjects(Stream& output, int16_t kind, int count, const ObjectLayout& layout) {
+template <const ObjectLayout& kLayout>
+int Merge::MergeObjects(Stream& output, int16_t kind, int count) {
   int written = 0;
-  size_t bodySize = layout.BodySize();
+  constexpr size_t bodySize = kLayout.BodySize();
   std::vector<uint8_t> merged(bodySize), other(bodySize);
   int16_t propertyKind = kind == kPlanetRecord ? kPlanetPropertyRecord : kShipPropertyRecord;
   // Only the ids that some file holds, in ascending order: for the others
@@ -258,7 +290,7 @@ int Merge::MergeObjects(Stream& output, int16_t kind, int count, const ObjectLay
         found = true;
       } else {
         Input(file).ReadBlock(other.data(), static_cast<uint16_t>(bodySize));
-        MergeFields(merged.data(), other.data(), layout, objectId);
+        MergeFields<kLayout>(merged.data(), other.data(), objectId);
       }
     }
     if (found) {

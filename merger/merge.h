@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "common/stream.h"
@@ -45,7 +46,8 @@ class Merge {
                 int16_t& commentIndex);
   void IndexAndCopyRecords(int file, Stream& output);
   // False ends the walk of the file.
-  bool IndexOrCopyRecord(int file, int16_t kind, int32_t size, int32_t body, Stream& output);
+  bool IndexOrCopyRecord(int file, int16_t kind, int32_t size, int32_t body,
+                         std::span<const uint8_t> held, Stream& output);
   void CopyRecord(int file, int16_t kind, int32_t size, int32_t body, Stream& output);
 
   std::optional<int32_t> LookUp(int file, int16_t kind, int16_t id) const;
@@ -53,7 +55,8 @@ class Merge {
   // file does not spoil this one.
   void SeekBody(int file, int32_t body);
 
-  int MergeObjects(Stream& output, int16_t kind, int count, const ObjectLayout& layout);
+  template <const ObjectLayout& kLayout>
+  int MergeObjects(Stream& output, int16_t kind, int count);
   void MergeProperties(Stream& output, int16_t kind, int16_t id);
   void MergeAutobuild(Stream& output);
 

@@ -83,7 +83,7 @@ bool XmsDriver::Move(const XmsMoveStruct& move) {
   return true;
 }
 
-std::span<const uint8_t> XmsDriver::View(uint16_t handle, uint32_t offset) const {
+std::span<uint8_t> XmsDriver::View(uint16_t handle, uint32_t offset) const {
   if (!installed_) return {};
   auto block = blocks_.find(handle);
   if (block == blocks_.end() || offset >= block->second.size) return {};

@@ -48,10 +48,10 @@ class XmsDriver {
   // Function 0Bh: false when the length is odd, a handle is unknown or a
   // range lies outside its block; nothing is moved then.
   bool Move(const XmsMoveStruct& move);
-  // The bytes of a block from `offset` to its end as this host holds them:
-  // what a move out of the block would give, for a reader that takes them in
-  // place. Empty for an unknown handle or an offset at or past the end.
-  std::span<const uint8_t> View(uint16_t handle, uint32_t offset) const;
+  // The bytes of a block from `offset` to its end as this host holds them,
+  // for a reader or a writer that takes them in place rather than moving
+  // them. Empty for an unknown handle or an offset at or past the end.
+  std::span<uint8_t> View(uint16_t handle, uint32_t offset) const;
 
  private:
   // Blocks are cut from a few large regions of host memory, one after the
