@@ -102,7 +102,9 @@ const ReadAheadStream::Block* ReadAheadStream::BlockAt(int64_t start) {
   // Only this stream's error state counts; one the source kept from before
   // is no longer of interest.
   source_->ClearError();
-  source_->Seek(static_cast<int32_t>(start));
+  // Reading on from where the last read ended needs no seek.
+  if (sourcePosition_ != start) source_->Seek(static_cast<int32_t>(start));
+  sourcePosition_ = start;
   // A source that holds its bytes in memory lends them; no copy is made.
   std::span<const uint8_t> held = source_->Held();
   if (!held.empty()) {
@@ -113,6 +115,7 @@ const ReadAheadStream::Block* ReadAheadStream::BlockAt(int64_t start) {
       block.bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(kBlockSize));
     block.data = block.bytes.get();
     block.size = source_->Read(block.bytes.get(), static_cast<uint16_t>(kBlockSize));
+    sourcePosition_ += static_cast<int64_t>(block.size);
   }
   if (TakeSourceError()) return nullptr;
   block.start = start;
@@ -123,8 +126,9 @@ const ReadAheadStream::Block* ReadAheadStream::BlockAt(int64_t start) {
 
 uint16_t ReadAheadStream::ReadDirect(void* buffer, uint16_t count) {
   source_->ClearError();
-  source_->Seek(position_);
+  if (sourcePosition_ != position_) source_->Seek(position_);
   uint16_t done = source_->Read(buffer, count);
+  sourcePosition_ = int64_t{position_} + done;
   if (TakeSourceError()) return 0;
   position_ += done;
   return done;
@@ -132,6 +136,7 @@ uint16_t ReadAheadStream::ReadDirect(void* buffer, uint16_t count) {
 
 bool ReadAheadStream::TakeSourceError() {
   if (source_->Status == kStreamOk) return false;
+  sourcePosition_ = -1;  // not known after a failure
   if (sourceFailure_ == 0) sourceFailure_ = source_->ErrorInfo;
   Error(source_->Status, source_->ErrorInfo);
   return true;

@@ -94,6 +94,7 @@ class ReadAheadStream : public Stream {
   const Block* lastUsed_ = nullptr;
   uint64_t uses_ = 0;
   int32_t position_ = 0;
+  int64_t sourcePosition_ = -1;  // the source's position where known, else -1
   int16_t sourceFailure_ = 0;
 };
 

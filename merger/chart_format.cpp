@@ -65,35 +65,6 @@ ChartHeader ReadHeader(RunState& state, Stream& stream) {
           GetS16(header + kHeaderShipNamesOffset)};
 }
 
-void WalkRecords(Stream& stream, int32_t start, int32_t fileSize, const RecordVisitor& visit) {
-  int64_t position = start;
-  for (;;) {
-    stream.Seek(static_cast<int32_t>(position));
-    // Most headers lie in what the stream holds: they are taken in place.
-    std::span<const uint8_t> held = stream.Held();
-    uint8_t read[kRecordHeaderSize];
-    const uint8_t* header = read;
-    if (held.size() >= kRecordHeaderSize) {
-      header = held.data();
-      held = held.subspan(kRecordHeaderSize);
-    } else {
-      stream.ReadBlock(read, kRecordHeaderSize);
-      held = stream.Held();
-    }
-    int16_t kind = GetS16(header);
-    int32_t size = GetS32(header + kRecordSizeOffset);
-    const RecordKind* row = FindRecordKind(kind);
-    if (row != nullptr && row->role == RecordRole::kEnd) {
-      stream.ClearError();
-      return;
-    }
-    auto body = static_cast<int32_t>(position + static_cast<int64_t>(kRecordHeaderSize));
-    if (!visit(kind, size, body, held)) return;
-    position += static_cast<int64_t>(kRecordHeaderSize) + size;
-    if (position >= fileSize) return;
-  }
-}
-
 void ReadPropertyRecord(RunState& state, Stream& stream, ValueSet& values) {
   uint8_t fixed[kPropertyFixedSize];
   std::span<const uint8_t> held = stream.Held();  // in place where the stream holds it
@@ -108,8 +79,7 @@ void ReadPropertyRecord(RunState& state, Stream& stream, ValueSet& values) {
   if (id <= 0 || id > kLargestPropertyId || count < 0 || count > ValueSet::kLargestMadeCount) {
     state.FatalError("Invalid object property record in starcharts file");
   }
-  if (!values.Make(count)) state.FatalError("Out of memory");
-  values.ReadSlots(stream, static_cast<uint32_t>(count));
+  if (!values.Read(stream, count)) state.FatalError("Out of memory");
 }
 
 void WriteHeaderAndNames(Stream& stream, int16_t stamp, const PackedStringList& planetNames,

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <iterator>
 #include <memory>
 #include <span>
@@ -16,6 +15,7 @@
 #include "common/text.h"
 #include "merger/run_state.h"
 #include "merger/values.h"
+#include "platform/little_endian.h"
 
 namespace qv::merger {
 
@@ -184,14 +184,40 @@ std::string CantRead(const Text& name);
 // Reads the 16-byte header from position 0; a wrong magic is fatal.
 ChartHeader ReadHeader(RunState& state, Stream& stream);
 
-// Called for each record with its kind, declared size and body position, and
-// the bytes from the body on that the stream holds in memory (none, or fewer
-// than the body, where it holds none or the body runs past them); the walk
-// ends early when it answers false.
-using RecordVisitor =
-    std::function<bool(int16_t kind, int32_t size, int32_t body, std::span<const uint8_t> held)>;
 // Walks the records from `start` up to a record of kind 0 or the file's end.
-void WalkRecords(Stream& stream, int32_t start, int32_t fileSize, const RecordVisitor& visit);
+// `visit` (kind, declared size, body position, held) is called for each
+// record; `held` are the bytes from the body on that the stream holds in
+// memory (none, or fewer than the body, where it holds none or the body runs
+// past them). The walk ends early when it answers false.
+template <typename Visit>
+void WalkRecords(Stream& stream, int32_t start, int32_t fileSize, Visit&& visit) {
+  int64_t position = start;
+  for (;;) {
+    stream.Seek(static_cast<int32_t>(position));
+    // Most headers lie in what the stream holds: they are taken in place.
+    std::span<const uint8_t> held = stream.Held();
+    uint8_t read[kRecordHeaderSize];
+    const uint8_t* header = read;
+    if (held.size() >= kRecordHeaderSize) {
+      header = held.data();
+      held = held.subspan(kRecordHeaderSize);
+    } else {
+      stream.ReadBlock(read, kRecordHeaderSize);
+      held = stream.Held();
+    }
+    int16_t kind = GetS16(header);
+    int32_t size = GetS32(header + kRecordSizeOffset);
+    const RecordKind* row = FindRecordKind(kind);
+    if (row != nullptr && row->role == RecordRole::kEnd) {
+      stream.ClearError();
+      return;
+    }
+    auto body = static_cast<int32_t>(position + static_cast<int64_t>(kRecordHeaderSize));
+    if (!visit(kind, size, body, held)) return;
+    position += static_cast<int64_t>(kRecordHeaderSize) + size;
+    if (position >= fileSize) return;
+  }
+}
 
 // Reads the object property record at the stream's position into `values`.
 // An id or slot count out of range and a lack of memory are fatal.

@@ -97,8 +97,19 @@ void MergeFields(uint8_t* merged, const uint8_t* other, int16_t id) {
 
 // "An empty text occurs in no text and no text occurs in an empty one."
 bool Occurs(std::string_view part, std::string_view whole) {
-  if (part.empty() || whole.empty()) return false;
-  return whole.find(part) != std::string_view::npos;
+  if (part.empty() || whole.size() < part.size()) return false;
+  // Joined comments often begin alike ("Planet 5, noted by race 2"): a place
+  // whose last character differs is passed over without comparing the rest.
+  size_t last = part.size() - 1;
+  const char* at = whole.data();
+  const char* end = whole.data() + (whole.size() - last);  // the last place it can begin
+  while (at < end) {
+    at = static_cast<const char*>(std::memchr(at, part.front(), static_cast<size_t>(end - at)));
+    if (at == nullptr) return false;
+    if (at[last] == part.back() && std::memcmp(at, part.data(), last) == 0) return true;
+    ++at;
+  }
+  return false;
 }
 
 // a + " " + b, cut at the length of a text, made in `joined`: the comments of
@@ -288,10 +299,15 @@ int Merge::MergeObjects(Stream& output, int16_t kind, int count) {
       if (!found) {
         Input(file).ReadBlock(merged.data(), static_cast<uint16_t>(bodySize));
         found = true;
-      } else {
-        Input(file).ReadBlock(other.data(), static_cast<uint16_t>(bodySize));
-        MergeFields<kLayout>(merged.data(), other.data(), objectId);
+        continue;
       }
+      // The record is merged where the stream holds it, if it does.
+      std::span<const uint8_t> held = Input(file).Held();
+      if (held.size() < bodySize) {
+        Input(file).ReadBlock(other.data(), static_cast<uint16_t>(bodySize));
+        held = other;
+      }
+      MergeFields<kLayout>(merged.data(), held.data(), objectId);
     }
     if (found) {
       WriteRecord(output, kind, merged.data(), bodySize);
@@ -318,7 +334,9 @@ void Merge::MergeProperties(Stream& output, int16_t kind, int16_t id) {
     ReadPropertyRecord(state_, Input(file), values);
     const FileState& files = files_[static_cast<size_t>(file)];
     const std::vector<uint16_t>& map = planet ? files.planetNames : files.shipNames;
-    for (uint32_t j = 0; j < values.Count() && j < map.size(); ++j) {
+    // The file's set does not change while the merged one grows.
+    auto slots = static_cast<uint32_t>(std::min<size_t>(values.Count(), map.size()));
+    for (uint32_t j = 0; j < slots; ++j) {
       uint16_t f = map[j];
       if (f == comment) {
         std::string_view a = values.ViewOfSlot(j, scratchA);

@@ -1,6 +1,7 @@
 #include "merger/values.h"
 
 #include <algorithm>
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -113,11 +114,17 @@ bool ValueSet::Make(int16_t count) {
 }
 
 void ValueSet::Free() {
-  for (HeapText text : strings_) {
-    if (text != nullptr) DisposeString(heap_, text);
+  if (!borrowed_.empty()) {
+    heap_.Discharge(charged_);  // the slots and every string at once
+    charged_ = 0;
+    borrowed_ = {};
+  } else {
+    for (HeapText text : strings_) {
+      if (text != nullptr) DisposeString(heap_, text);
+    }
+    if (slots_ != nullptr) heap_.Free(slots_, blockSize_);
   }
   strings_.clear();
-  if (slots_ != nullptr) heap_.Free(slots_, blockSize_);
   slots_ = nullptr;
   blockSize_ = 0;
   count_ = 0;
@@ -147,6 +154,7 @@ PropertyValue ValueSet::Get(uint32_t index) const {
 }
 
 void ValueSet::Grow(uint32_t index) {
+  assert(borrowed_.empty());  // a borrowed set is only read from
   uint32_t slots = count_ == 0 ? kSmallestCount : count_ + 16;
   if (slots < index + 1) slots = index + 1;
   size_t size = slots * kSlotSize;
@@ -215,6 +223,7 @@ std::string_view ValueSet::ViewOfSlot(uint32_t index, Text& scratch) const {
 }
 
 void ValueSet::Store(uint32_t index, const PropertyValue& value, HeapText copy) {
+  assert(borrowed_.empty());
   if (Tag(index) == kTagString) {
     DisposeString(heap_, strings_[index]);
     strings_[index] = nullptr;
@@ -296,6 +305,52 @@ void ValueSet::ReadSlots(Stream& stream, uint32_t n) {
     bool follows = GetU32(Slot(i) + kSlotDataOffset) != 0;
     StoreString(i, follows ? ReadHeapString(stream) : nullptr);
   }
+}
+
+bool ValueSet::Read(Stream& stream, int16_t count) {
+  std::span<const uint8_t> held = stream.Held();
+  size_t used = 0;
+  if (count >= static_cast<int16_t>(kSmallestCount) && count <= kLargestMadeCount &&
+      Borrow(held, static_cast<uint32_t>(count), used)) {
+    stream.Seek(stream.GetPos() + static_cast<int32_t>(used));
+    return true;
+  }
+  if (!Make(count)) return false;
+  ReadSlots(stream, static_cast<uint32_t>(std::max<int16_t>(count, 0)));
+  return true;
+}
+
+bool ValueSet::Borrow(std::span<const uint8_t> held, uint32_t n, size_t& used) {
+  Free();
+  size_t size = n * kSlotSize;
+  // The charges in the order of Make's slot block and ReadSlots' copies, with
+  // the same outcomes.
+  if (held.size() < size || !heap_.Charge(size)) return false;
+  charged_ = size;
+  slots_ = const_cast<uint8_t*>(held.data());  // only read from (see Read)
+  strings_.assign(n, nullptr);
+  used = size;
+  for (uint32_t i = 0; i < n; ++i) {
+    if (Tag(i) != kTagString || GetU32(Slot(i) + kSlotDataOffset) == 0) continue;
+    if (used >= held.size() || used + 1 + held[used] > held.size()) {
+      // Not held whole: nothing is taken, and the record is read.
+      heap_.Discharge(charged_);
+      charged_ = 0;
+      slots_ = nullptr;
+      strings_.clear();
+      return false;
+    }
+    uint8_t length = held[used];
+    if (length > 0 && heap_.Charge(size_t{length} + 1)) {
+      strings_[i] = slots_ + used;
+      charged_ += size_t{length} + 1;
+    }
+    used += size_t{1} + length;
+  }
+  borrowed_ = held.first(used);
+  blockSize_ = size;
+  count_ = n;
+  return true;
 }
 
 HeapText ValueSet::CopyHeldString(const uint8_t* lengthAndChars) {

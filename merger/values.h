@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -98,6 +99,14 @@ class ValueSet {
   // Fills slots 0..n-1 (n at most Count()) from the stream: 6 × n bytes, then
   // a string for every string slot whose data bytes are not all zero.
   void ReadSlots(Stream& stream, uint32_t n);
+  // Make(count), then ReadSlots(stream, count); false where Make fails. Where
+  // the stream holds all of a record of 8 slots or more in memory, the set
+  // borrows its bytes there instead of copying them: its slots and strings
+  // are those bytes, valid until the stream reads again, and the heap is
+  // charged what the copies would take, so that its accounting is the same.
+  // A borrowed set is only read from (the merge reads each file's records
+  // so).
+  bool Read(Stream& stream, int16_t count);
 
  private:
   uint8_t* Slot(uint32_t index) const { return slots_ + index * kSlotSize; }
@@ -112,6 +121,9 @@ class ValueSet {
   HeapText ReadHeapString(Stream& stream);
   // The same for a string held in memory: its length byte, then its characters.
   HeapText CopyHeldString(const uint8_t* lengthAndChars);
+  // Read's borrowing of a record held whole in `held`; false (with nothing
+  // taken) where it is not held whole or the heap has no room for the slots.
+  bool Borrow(std::span<const uint8_t> held, uint32_t n, size_t& used);
   void Free();
 
   Heap& heap_;
@@ -119,6 +131,9 @@ class ValueSet {
   size_t blockSize_ = 0;
   uint32_t count_ = 0;
   std::vector<HeapText> strings_;
+  // What a borrowed set lies in, and what the heap was charged for it.
+  std::span<const uint8_t> borrowed_;
+  size_t charged_ = 0;
 };
 
 // Length-prefixed strings back to back in one buffer that grows by 64 bytes

@@ -67,6 +67,18 @@ class Heap {
     FreeToHost(block, size);
   }
 
+  // Counts `size` bytes as taken without giving a block, for bytes that a
+  // program keeps where they already lie (in a stream's memory) in place of
+  // a copy in a block: the accounting stays the copy's. False, with nothing
+  // counted, where Allocate of that size would give null.
+  bool Charge(size_t size) {
+    if (static_cast<int64_t>(size) > LargestFreeBlock()) return false;
+    used_ += static_cast<int64_t>(size);
+    return true;
+  }
+  // Gives back what Charge counted.
+  void Discharge(size_t size) { used_ -= static_cast<int64_t>(size); }
+
   // The largest block that Allocate would give now.
   int64_t LargestFreeBlock() const { return limit_ - used_; }
   int64_t Used() const { return used_; }
