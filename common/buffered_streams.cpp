@@ -88,7 +88,7 @@ uint16_t ReadAheadStream::Read(void* buffer, uint16_t count) {
 const ReadAheadStream::Block* ReadAheadStream::BlockAt(int64_t start) {
   ++uses_;
   Block* oldest = &blocks_[0];
-  for (Block& block : blocks_) {
+  for (Block& block : std::span(blocks_).first(blockCount_)) {
     if (block.start == start) {
       block.lastUse = uses_;
       lastUsed_ = &block;

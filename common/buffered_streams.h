@@ -3,6 +3,7 @@
 // Read or Write; these decide how much each call moves.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -59,9 +60,14 @@ class ReadAheadStream : public Stream {
 
   enum class PositionInError { kMinusOne, kPosition };
 
+  // `blockCount` (1 to kBlockCount) blocks are kept: a reader that reads its
+  // file front to back needs one, and takes the memory of one.
   explicit ReadAheadStream(std::unique_ptr<Stream> source,
-                           PositionInError positionInError = PositionInError::kMinusOne)
-      : source_(std::move(source)), positionInError_(positionInError) {}
+                           PositionInError positionInError = PositionInError::kMinusOne,
+                           size_t blockCount = kBlockCount)
+      : source_(std::move(source)),
+        positionInError_(positionInError),
+        blockCount_(std::clamp<size_t>(blockCount, 1, kBlockCount)) {}
 
   uint16_t Read(void* buffer, uint16_t count) override;
   void Seek(int32_t position) override;  // negative is 0
@@ -90,7 +96,8 @@ class ReadAheadStream : public Stream {
 
   std::unique_ptr<Stream> source_;
   PositionInError positionInError_;
-  std::array<Block, kBlockCount> blocks_;
+  size_t blockCount_;
+  std::array<Block, kBlockCount> blocks_;  // the first blockCount_ of them
   const Block* lastUsed_ = nullptr;
   uint64_t uses_ = 0;
   int32_t position_ = 0;

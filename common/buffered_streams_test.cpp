@@ -70,14 +70,17 @@ std::string Answers(Stream& stream) {
 TEST(ReadAheadStream, AnswersAsTheFileStreamInFewerReads) {
   for (size_t size : {0, 1, 5000, 16384, 16385, 70001}) {
     for (bool failing : {false, true}) {
-      CountingFiles files;
-      files.AddFile("CHART1.QV", Pattern(size));
-      files.failing = failing;
-      DosFileStream plain(files, Text("CHART1.QV"), DosFileStream::kOpenRead);
-      std::string expected = Answers(plain);
-      ReadAheadStream ahead(
-          std::make_unique<DosFileStream>(files, Text("CHART1.QV"), DosFileStream::kOpenRead));
-      EXPECT_EQ(Answers(ahead), expected) << size << " " << failing;
+      for (size_t blocks : {size_t{1}, ReadAheadStream::kBlockCount}) {
+        CountingFiles files;
+        files.AddFile("CHART1.QV", Pattern(size));
+        files.failing = failing;
+        DosFileStream plain(files, Text("CHART1.QV"), DosFileStream::kOpenRead);
+        std::string expected = Answers(plain);
+        ReadAheadStream ahead(
+            std::make_unique<DosFileStream>(files, Text("CHART1.QV"), DosFileStream::kOpenRead),
+            ReadAheadStream::PositionInError::kMinusOne, blocks);
+        EXPECT_EQ(Answers(ahead), expected) << size << " " << failing << " " << blocks;
+      }
     }
   }
 }

@@ -27,7 +27,10 @@ InputFile OpenChart(RunState& state, const Text& name, bool xmsAllowed) {
     }
   }
   state.host.console.WriteLine("  - opened " + name.str());
-  return {std::make_unique<ReadAheadStream>(std::move(file.stream)), file.size};
+  // The merge reads a file front to back in each pass: one block will do.
+  return {std::make_unique<ReadAheadStream>(std::move(file.stream),
+                                            ReadAheadStream::PositionInError::kMinusOne, 1),
+          file.size};
 }
 
 }  // namespace qv::merger
