@@ -133,6 +133,17 @@ TEST(XmsDriver, GivesZeroFilledBlocksAlsoWhereFreedOnesWere) {
   EXPECT_TRUE(BlockHolds(xms, e, 3, 0));
   // The blocks still in use kept their bytes.
   EXPECT_TRUE(BlockHolds(xms, c, 1, 0x77));
+  // Large blocks lie elsewhere (in large pages), and are cleared alike.
+  uint16_t large = xms.Allocate(256);
+  ASSERT_NE(large, 0);
+  EXPECT_TRUE(BlockHolds(xms, large, 256, 0));
+  FillBlock(xms, large, 256, 0x3C);
+  EXPECT_TRUE(BlockHolds(xms, c, 1, 0x77));
+  ASSERT_TRUE(xms.Free(large));
+  uint16_t again = xms.Allocate(300);
+  ASSERT_NE(again, 0);
+  EXPECT_TRUE(BlockHolds(xms, again, 300, 0));
+  EXPECT_TRUE(xms.Free(again));
   EXPECT_TRUE(xms.Free(c));
   EXPECT_TRUE(xms.Free(d));
   EXPECT_TRUE(xms.Free(e));

@@ -1,8 +1,8 @@
 // Zero-filled memory taken from the host in whole pages, for the regions of
 // the extended-memory driver. The host makes each page at its first touch,
-// in large pages where it can: a program that loads megabytes of starcharts
-// then takes a few page faults, not one for every 4 KB, and pages it never
-// touches cost nothing.
+// so pages never touched cost nothing; asked for large pages, it makes them
+// in large pages where it can (2 MB on Linux), so that a program that loads
+// megabytes of starcharts takes a few page faults, not one for every 4 KB.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +15,7 @@ class PageMemory {
   PageMemory() = default;
   // `size` zero bytes; Data() is null when the host has no room for them
   // (or when size is 0).
-  explicit PageMemory(size_t size);
+  explicit PageMemory(size_t size, bool largePages = false);
   ~PageMemory();
   PageMemory(PageMemory&& other) noexcept;
   PageMemory& operator=(PageMemory&& other) noexcept;

@@ -4,7 +4,7 @@
 
 namespace qv {
 
-PageMemory::PageMemory(size_t size) : size_(size) {
+PageMemory::PageMemory(size_t size, bool largePages) : size_(size) {
   if (size == 0) return;
   // Address space only: the pages come at their first touch, and the memory
   // is not counted against the host's until then.
@@ -13,7 +13,9 @@ PageMemory::PageMemory(size_t size) : size_(size) {
   if (pages == MAP_FAILED) return;
   data_ = static_cast<uint8_t*>(pages);
 #ifdef MADV_HUGEPAGE
-  madvise(pages, size, MADV_HUGEPAGE);  // a hint; without it the pages are small
+  if (largePages) madvise(pages, size, MADV_HUGEPAGE);  // a hint; without it the pages are small
+#else
+  (void)largePages;
 #endif
 }
 

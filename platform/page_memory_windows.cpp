@@ -4,7 +4,8 @@
 
 namespace qv {
 
-PageMemory::PageMemory(size_t size) : size_(size) {
+// Large pages need a privilege that programs do not have: the pages are small.
+PageMemory::PageMemory(size_t size, bool) : size_(size) {
   if (size == 0) return;
   data_ =
       static_cast<uint8_t*>(VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));

@@ -7,7 +7,9 @@
 namespace qv {
 
 bool XmsDriver::Place(size_t size, Block& block) {
+  bool large = size >= kLargeBlock;
   for (const std::unique_ptr<Region>& region : regions_) {
+    if (region->large != large) continue;
     size_t gap = 0;  // where the gap before the next block starts
     for (const auto& [offset, length] : region->blocks) {
       if (offset - gap >= size) break;
@@ -19,7 +21,8 @@ bool XmsDriver::Place(size_t size, Block& block) {
     return true;
   }
   auto region = std::make_unique<Region>();
-  region->memory = PageMemory(std::max(size, kRegionSize));
+  region->memory = PageMemory(std::max(size, kRegionSize), large);
+  region->large = large;
   if (region->memory.Data() == nullptr) return false;
   block.region = region.get();
   block.offset = 0;

@@ -58,9 +58,13 @@ class XmsDriver {
   // other, rather than each mapped on its own: the pages of a region come at
   // their first touch, so a run takes memory only for what it stores, and
   // the region stays for the next blocks when blocks are freed (a host that
-  // runs a program many times in one process maps it once).
+  // runs a program many times in one process maps it once). Blocks of
+  // kLargeBlock or more lie in regions of large pages, where the megabytes
+  // of a large merge take a few page faults; smaller ones in regions of
+  // small pages, where a large page would clear far more than they hold.
   struct Region {
     PageMemory memory;
+    bool large = false;
     std::map<size_t, size_t> blocks;  // offset -> size of each block in it
     size_t touched = 0;               // the bytes from here on were never given out
   };
@@ -72,6 +76,7 @@ class XmsDriver {
   };
   // Large enough for the largest block (65535 KB).
   static constexpr size_t kRegionSize = size_t{64} * 1024 * 1024;
+  static constexpr size_t kLargeBlock = size_t{256} * 1024;
 
   uint8_t* Address(uint16_t handle, uint32_t offset, uint32_t length);
   // Room for a block of `size` bytes: the first gap of a region that holds
