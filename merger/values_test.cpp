@@ -166,7 +166,8 @@ TEST(ValueSet, StringsTravelBehindTheSlots) {
 
 // What ReadSlots makes of a record is the same whether the stream holds it in
 // memory (the slots are then taken in place), only its start, or none of it,
-// and whether or not the heap has room for the strings.
+// and whether or not the heap has room for the strings or the slots; so is
+// what Read makes of it, which borrows a record the stream holds whole.
 TEST(ValueSet, SlotsTakenInPlaceAreThoseReadPieceByPiece) {
   std::vector<chart_fixture::Slot> slots;
   for (int i = 0; i < 30; ++i) {
@@ -176,76 +177,44 @@ TEST(ValueSet, SlotsTakenInPlaceAreThoseReadPieceByPiece) {
   }
   std::string record = chart_fixture::PropertyBody(1, slots).substr(4) + "after";
   for (size_t at : {size_t{0}, size_t{16384 - 700}, size_t{16384 - 150}, size_t{16384 - 1}}) {
-    for (int64_t room : {int64_t{1} << 20, int64_t{400}}) {
-      Heap plainHeap, heldHeap;
-      plainHeap.SetLimit(room);
-      heldHeap.SetLimit(room);
-      ValueSet plain(plainHeap), held(heldHeap);
-      ASSERT_TRUE(plain.Make(30));
-      ASSERT_TRUE(held.Make(30));
-      BytesStream bytes(record);
-      plain.ReadSlots(bytes, 30);
-      MemoryFileSystem files;
-      files.AddFile("CHART1.QV", std::string(at, 'x') + record);
-      ReadAheadStream ahead(
-          std::make_unique<DosFileStream>(files, Text("CHART1.QV"), DosFileStream::kOpenRead));
-      char first = 0;
-      ahead.ReadBlock(&first, 1);  // the first block is now the one in use
-      ahead.Seek(static_cast<int32_t>(at));
-      held.ReadSlots(ahead, 30);
-      for (uint32_t i = 0; i < 30; ++i) EXPECT_EQ(TextOfSlot(held, i), TextOfSlot(plain, i)) << i;
-      EXPECT_EQ(heldHeap.Used(), plainHeap.Used()) << at;
-      char after[5] = {};
-      ahead.ReadBlock(after, sizeof after);
-      EXPECT_EQ(std::string(after, sizeof after), "after") << at;
-    }
-  }
-}
-
-// Read borrows a record that the stream holds whole and reads the others;
-// either way the set and the heap's accounting are those of Make and
-// ReadSlots, also where the heap has no room for some strings or the slots.
-TEST(ValueSet, ARecordReadInPlaceIsTheOneReadPieceByPiece) {
-  std::vector<chart_fixture::Slot> slots;
-  for (int i = 0; i < 30; ++i) {
-    slots.push_back(i % 3 == 0   ? chart_fixture::IntegerSlot(i)
-                    : i % 3 == 1 ? chart_fixture::StringSlot(std::string(size_t(i) * 7, 'a' + i))
-                                 : chart_fixture::StringSlot(""));
-  }
-  std::string record = chart_fixture::PropertyBody(1, slots).substr(4) + "after";
-  // Held whole, cut by the end of the block in its strings or in its slots.
-  for (size_t at : {size_t{0}, size_t{16384 - 700}, size_t{16384 - 100}}) {
     // Room for all, for the slots and some strings, for none of the slots.
     for (int64_t room : {int64_t{1} << 20, int64_t{400}, int64_t{100}}) {
-      Heap plainHeap, heldHeap;
+      Heap plainHeap;
       plainHeap.SetLimit(room);
-      heldHeap.SetLimit(room);
-      ValueSet plain(plainHeap), held(heldHeap);
+      ValueSet plain(plainHeap);
       bool made = plain.Make(30);
-      if (made) {
-        BytesStream bytes(record);
-        plain.ReadSlots(bytes, 30);
+      BytesStream bytes(record);
+      if (made) plain.ReadSlots(bytes, 30);
+      for (bool borrowing : {false, true}) {
+        Heap heldHeap;
+        heldHeap.SetLimit(room);
+        ValueSet held(heldHeap);
+        MemoryFileSystem files;
+        files.AddFile("CHART1.QV", std::string(at, 'x') + record);
+        ReadAheadStream ahead(
+            std::make_unique<DosFileStream>(files, Text("CHART1.QV"), DosFileStream::kOpenRead));
+        char first = 0;
+        ahead.ReadBlock(&first, 1);  // the first block is now the one in use
+        ahead.Seek(static_cast<int32_t>(at));
+        if (borrowing) {
+          ASSERT_EQ(held.Read(ahead, 30), made) << at << " " << room;
+        } else {
+          ASSERT_EQ(held.Make(30), made);
+          if (made) held.ReadSlots(ahead, 30);
+        }
+        if (!made) continue;
+        for (uint32_t i = 0; i < 30; ++i) {
+          EXPECT_EQ(TextOfSlot(held, i), TextOfSlot(plain, i)) << at << " " << room << " " << i;
+          EXPECT_EQ(held.IsEmpty(i), plain.IsEmpty(i)) << i;
+        }
+        EXPECT_EQ(held.Count(), plain.Count());
+        EXPECT_EQ(heldHeap.Used(), plainHeap.Used()) << at << " " << room << " " << borrowing;
+        char after[5] = {};
+        ahead.ReadBlock(after, sizeof after);
+        EXPECT_EQ(std::string(after, sizeof after), "after") << at;
+        held.Release();
+        EXPECT_EQ(heldHeap.Used(), 0);
       }
-      MemoryFileSystem files;
-      files.AddFile("CHART1.QV", std::string(at, 'x') + record);
-      ReadAheadStream ahead(
-          std::make_unique<DosFileStream>(files, Text("CHART1.QV"), DosFileStream::kOpenRead));
-      char first = 0;
-      ahead.ReadBlock(&first, 1);  // the first block is now the one in use
-      ahead.Seek(static_cast<int32_t>(at));
-      ASSERT_EQ(held.Read(ahead, 30), made) << at << " " << room;
-      if (!made) continue;
-      for (uint32_t i = 0; i < 30; ++i) {
-        EXPECT_EQ(TextOfSlot(held, i), TextOfSlot(plain, i)) << at << " " << room << " " << i;
-        EXPECT_EQ(held.IsEmpty(i), plain.IsEmpty(i)) << i;
-      }
-      EXPECT_EQ(held.Count(), plain.Count());
-      EXPECT_EQ(heldHeap.Used(), plainHeap.Used()) << at << " " << room;
-      char after[5] = {};
-      ahead.ReadBlock(after, sizeof after);
-      EXPECT_EQ(std::string(after, sizeof after), "after") << at;
-      held.Release();
-      EXPECT_EQ(heldHeap.Used(), 0);
     }
   }
 }
