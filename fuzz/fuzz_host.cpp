@@ -62,6 +62,14 @@ std::vector<std::string> SplitInput(std::string_view input, size_t parts) {
   return split;
 }
 
+std::vector<std::string> OptionParameters(std::string_view letters, uint8_t bits, char lead) {
+  std::vector<std::string> parameters;
+  for (size_t i = 0; i < letters.size() && i < 8; ++i) {
+    if ((bits >> i) & 1) parameters.push_back({lead, letters[i]});
+  }
+  return parameters;
+}
+
 std::vector<std::string> SplitInput(const uint8_t* data, size_t size, size_t parts) {
   return SplitInput(std::string_view(reinterpret_cast<const char*>(data), size), parts);
 }

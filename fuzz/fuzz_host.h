@@ -33,6 +33,10 @@ std::vector<std::string> SplitInput(std::string_view input, size_t parts);
 // The inverse, for writing seeds and for the mutators.
 std::string JoinParts(const std::vector<std::string>& parts);
 
+// One parameter for each option of `letters` (a program's option table) whose
+// bit is set in `bits`, bit 0 for the first: `lead` and the letter.
+std::vector<std::string> OptionParameters(std::string_view letters, uint8_t bits, char lead);
+
 // Ends the process with a report when an invariant does not hold, so that
 // the fuzzer keeps the input that broke it.
 void Check(bool holds, std::string_view what);

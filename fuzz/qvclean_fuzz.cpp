@@ -58,12 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static qv::fuzz::FuzzHost host;
   qv::fuzz::FinishAtEnd finish{host};
   if (size < kControlBytes) return 0;
-  std::vector<std::string> args;
   char lead = (data[0] & 0x10) ? '-' : '/';
   static const std::string letters = qv::cleaner::OptionLetters();
-  for (size_t i = 0; i < letters.size(); ++i) {
-    if ((data[0] >> i) & 1) args.push_back(std::string(1, lead) + letters[i]);
-  }
+  std::vector<std::string> args = qv::fuzz::OptionParameters(letters, data[0], lead);
   if (data[0] & 0x08) args.push_back(std::string(1, lead) + "?");
   if (data[0] & 0x20) args.emplace_back("/XL");  // not one option: an invalid parameter
   static const char* const kPlayers[] = {"1", "2", "3", "11", "0", "12", "-1", "007"};

@@ -60,11 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static qv::fuzz::FuzzHost host;
   qv::fuzz::FinishAtEnd finish{host};
   if (size < kControlBytes) return 0;
-  std::vector<std::string> args;
   static const std::string letters = qv::merger::OptionLetters();
-  for (size_t i = 0; i < letters.size(); ++i) {
-    if ((data[0] >> i) & 1) args.push_back(std::string("/") + letters[i]);
-  }
+  std::vector<std::string> args = qv::fuzz::OptionParameters(letters, data[0], '/');
   if ((data[0] & 0x18) == 0x18) args = {"/?"};
   if (data[0] == 0x7E) args = {"--help"};
   if (data[0] == 0x7D) args = {"--version"};

@@ -5,9 +5,9 @@
 namespace qv {
 namespace {
 
-// Code page 437, bytes 0x80 to 0xFF, as Unicode code points: the IBM PC
-// character set as the Unicode Consortium's mapping table for it
-// (VENDORS/MICSFT/PC/CP437.TXT) gives it. Bytes 0x00 to 0x7F are ASCII.
+// Code page 437, bytes 0x80 to 0xFF, as Unicode code points, as the Unicode
+// Consortium's mapping table of code page 437 gives them. Bytes 0x00 to 0x7F
+// are ASCII.
 constexpr char16_t kCp437High[128] = {
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 80
     0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  // 88
