@@ -23,7 +23,7 @@ const std::string kUsage =
     "Report bugs to <qv-utilities@example.org>\n";
 const std::string kInvalid = "Invalid Parameter. QVSPLIT /? for help.\n";
 const std::string kNothing = "No RST files found - nothing unpacked.\n";
-const std::string kHelpHint = "Type \"unpack -?\" for a help screen.\n";
+const std::string kHelpHint = "Type \"QVSPLIT /?\" for a help screen.\n";
 
 TEST(QvsplitCommandLine, EndsEarlyOnUsageAndInvalidParametersWithoutTouchingFiles) {
   struct Case {

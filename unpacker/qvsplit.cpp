@@ -76,7 +76,7 @@ void Close(RunState& run, const InitWords& init) {
   if (run.unpackedCount == 0) {
     run.host.console.WriteLine("No RST files found - nothing unpacked.");
     if (run.settings.directory.empty())
-      run.host.console.WriteLine("Type \"unpack -?\" for a help screen.");
+      run.host.console.WriteLine("Type \"QVSPLIT /?\" for a help screen.");
     return;
   }
   if (run.settings.winplanFiles) {
