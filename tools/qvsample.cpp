@@ -1,12 +1,6 @@
-// Writes a deterministic sample game directory:
-//   qvsample DIR [--max] [--players N] [--pages N] [--unpacked] [--full-config]
-// By default: PLAYER1.RST to PLAYER11.RST (even players in the Winplan format),
-// chart1.qv to chart11.qv, the help file QV.RES and the additional resource
-// file extra.res. --max makes every file as large as its format allows,
-// --players N writes the result and starcharts files of players 1 to N only,
-// --pages N sets the number of pages of each help menu entry, --unpacked adds
-// the files of a game in which every player has been unpacked, and
-// --full-config a qv-res.cfg of 99 lines, one short of the registrar's limit.
+// Writes a deterministic sample game directory, from the fixture builders the
+// tests use, to try the programs on; `qvsample --help` tells what it writes and
+// what each option changes.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -33,12 +27,35 @@ struct Options {
   bool fullConfig = false;
 };
 
+constexpr char kUsage[] =
+    "usage: qvsample DIR [--max] [--players N] [--pages N] [--unpacked] [--full-config]\n";
+constexpr char kHelp[] =
+    "\n"
+    "Writes a sample game into the directory DIR, made when missing, to try the\n"
+    "programs on: the result files PLAYER1.RST to PLAYER11.RST (the even players'\n"
+    "in the Winplan format), the starcharts files chart1.qv to chart11.qv, the help\n"
+    "file QV.RES and the additional help file extra.res. Files of these names in DIR\n"
+    "are replaced.\n"
+    "\n"
+    "Options:\n"
+    "  --max          every file as large as its format allows\n"
+    "  --players N    the result and starcharts files of players 1 to N only (1 to 11)\n"
+    "  --pages N      N pages in each entry of the help menu (1 to 1000; 24, or 1000\n"
+    "                 with --max)\n"
+    "  --unpacked     also the files of a game in which every player was unpacked, as\n"
+    "                 qvclean finds them\n"
+    "  --full-config  also a qv-res.cfg of 99 lines, one short of qvenrol's limit\n"
+    "  --help         show this text\n";
+
 [[noreturn]] void Usage(const char* problem) {
-  std::fprintf(stderr,
-               "qvsample: %s\nusage: qvsample DIR [--max] [--players N] [--pages N] [--unpacked] "
-               "[--full-config]\n",
-               problem);
+  std::fprintf(stderr, "qvsample: %s\n%s", problem, kUsage);
   std::exit(2);
+}
+
+[[noreturn]] void Help() {
+  std::fputs(kUsage, stdout);
+  std::fputs(kHelp, stdout);
+  std::exit(0);
 }
 
 int NumberArgument(int argc, char** argv, int& k, int low, int high) {
@@ -53,7 +70,9 @@ Options ParseOptions(int argc, char** argv) {
   Options options;
   for (int k = 1; k < argc; ++k) {
     std::string argument = argv[k];
-    if (argument == "--max") {
+    if (argument == "--help") {
+      Help();
+    } else if (argument == "--max") {
       options.largest = true;
     } else if (argument == "--players") {
       options.players = NumberArgument(argc, argv, k, 1, kPlayers);
