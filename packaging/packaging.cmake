@@ -2,8 +2,10 @@
 #   cmake --build build --target package
 # On Linux a .deb and a .tar.gz of one tree: the five programs (stripped),
 # their manual pages, and in share/doc/qv-utilities the copyright file, the
-# README and the changelog. From the Windows cross build a .zip of the five
-# programs (stripped), README.txt and LICENSE.txt, with CR LF line ends.
+# player's README and the changelog; the .deb adds its lintian overrides.
+# From the Windows cross build a .zip of the five programs (stripped),
+# README.txt and LICENSE.txt, with CR LF line ends. Every package carries the
+# one player's text, packaging/README.txt.
 # Packages of one commit are byte for byte the same: every file time is the
 # commit's (SOURCE_DATE_EPOCH), and no build path is left in the programs.
 include(GNUInstallDirs)
@@ -90,10 +92,14 @@ Copyright: 2026 QV utilities developers
 License: Expat
  ${qv_terms}
 " @ONLY)
-  install(FILES ${qv_staged}/copyright ${PROJECT_SOURCE_DIR}/README.md ${qv_staged}/changelog.gz
+  configure_file(${qv_packaging}/README.txt ${qv_staged}/README @ONLY NEWLINE_STYLE LF)
+  install(FILES ${qv_staged}/copyright ${qv_staged}/README ${qv_staged}/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # Only the .deb installs them (cpack_options.cmake): a tree installed
+  # anywhere else has no use for them.
   install(FILES ${qv_packaging}/lintian-overrides
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME qv-utilities)
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME qv-utilities
+          COMPONENT debian EXCLUDE_FROM_ALL)
 
   set(CPACK_GENERATOR DEB TGZ)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
