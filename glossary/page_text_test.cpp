@@ -166,5 +166,28 @@ TEST(PageConverter, CodesAtTheEndOfThePageNeverReadPastIt) {
   }
 }
 
+// On the line under a heading every space before the heading's width becomes
+// "-", and the space at exactly that width (the first column past it) stays a
+// space, whether it comes alone, ends a run of spaces or follows a word.
+TEST(PageConverter, TheUnderlineEndsAtTheHeadingsWidth) {
+  struct Case {
+    std::string page;
+    std::string text;
+  };
+  const Case cases[] = {
+      // "### Title" is 9 columns wide.
+      {"\x02Title\nabcdefghi j", "### Title\r\nabcdefghi j"},
+      {"\x02Title\nab        x", "### Title\r\nab------- x"},
+      {"\x02Title\n          x", "### Title\r\n--------- x"},
+      {"\x02Title\nabcdefgh  x", "### Title\r\nabcdefgh- x"},
+      // A heading further down is as wide as its own line.
+      {"top\n\x02Head\nabcd e", "### top\r\nHead\r\nabcd e"},
+      {"top\n\x02Head\nab   e", "### top\r\nHead\r\nab-- e"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Convert(c.page), c.text + "\r\n\r\n") << c.page;
+  }
+}
+
 }  // namespace
 }  // namespace qv::glossary

@@ -1,8 +1,13 @@
 // The two merge passes, run through the executable: what pass 1 copies and
 // warns about, the field merge by stamps, the property merge with its comment
-// joining, the autobuild merge, and the output order, compared byte for byte.
+// joining, the autobuild merge, and the output order, compared byte for byte,
+// each with extended memory and with option M.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
+#include "common/buffered_streams.h"
 #include "merger/test_support.h"
 
 namespace qv::testing {
@@ -16,15 +21,43 @@ constexpr size_t kNativeRace = 79;
 // Ship fields.
 constexpr size_t kShipFriendlyCode = 4, kShipName = 45, kCrew = 41, kMission = 33;
 
-std::string MergeIn(const TempDir& dir, const std::vector<std::string>& args,
-                    std::string* console = nullptr) {
-  RunResult result = RunQvfuse(dir, args);
-  EXPECT_EQ(result.exitCode, 0) << result.output;
-  if (console != nullptr) *console = result.output;
-  return ReadOrEmpty(dir / "chart.qv");
+// Every case runs twice: with extended memory, which holds each file whole,
+// and with option M, which reads each file through one block of its own, so
+// that a record that straddles a block boundary has to be pieced together.
+enum class Storage { kXms, kDosFiles };
+
+class Merge : public ::testing::TestWithParam<Storage> {
+ protected:
+  bool WithOptionM() const { return GetParam() == Storage::kDosFiles; }
+
+  std::string MergeIn(const TempDir& dir, std::vector<std::string> args,
+                      std::string* console = nullptr) const {
+    if (WithOptionM()) args.insert(args.begin(), "-m");
+    RunResult result = RunQvfuse(dir, args);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    if (console != nullptr) *console = result.output;
+    return ReadOrEmpty(dir / "chart.qv");
+  }
+
+  // The storage line and the line of each file the run reads.
+  std::string StorageLines(const std::vector<int>& races) const {
+    return WithOptionM() ? OpenedLines("", races) : LoadedLines("", races);
+  }
+};
+
+class QvfusePass1 : public Merge {};
+class QvfusePass2 : public Merge {};
+
+std::string StorageName(const ::testing::TestParamInfo<Storage>& info) {
+  return info.param == Storage::kXms ? "Xms" : "OptionM";
 }
 
-TEST(QvfusePass1, MergesNamesAndStampsAndCopiesRecordsInFileOrder) {
+INSTANTIATE_TEST_SUITE_P(, QvfusePass1, ::testing::Values(Storage::kXms, Storage::kDosFiles),
+                         StorageName);
+INSTANTIATE_TEST_SUITE_P(, QvfusePass2, ::testing::Values(Storage::kXms, Storage::kDosFiles),
+                         StorageName);
+
+TEST_P(QvfusePass1, MergesNamesAndStampsAndCopiesRecordsInFileOrder) {
   TempDir dir;
   WriteChart(dir, "chart1.qv",
              ChartBuilder()
@@ -58,14 +91,14 @@ TEST(QvfusePass1, MergesNamesAndStampsAndCopiesRecordsInFileOrder) {
       .Planet(PlanetBody(1));
   EXPECT_TRUE(SameBytes(expected.Build(), merged));
   EXPECT_EQ(merged[10], 16 + 8 + 6 + 6 + 5 + 8);  // the first record's offset
-  EXPECT_TRUE(SameBytes(kBannerShown + Bullet("Using races 1 2 4") + LoadedLines("", {1, 2, 4}) +
+  EXPECT_TRUE(SameBytes(kBannerShown + Bullet("Using races 1 2 4") + StorageLines({1, 2, 4}) +
                             kBulletShown + "Pass 1" +
                             Warned("copying unknown record 20 from player 1 verbatim") + "\n" +
                             Bullet("Pass 2") + Bullet("Done."),
                         console));
 }
 
-TEST(QvfusePass1, EndRecordsDeclaredSizesAndInvalidSizes) {
+TEST_P(QvfusePass1, EndRecordsDeclaredSizesAndInvalidSizes) {
   TempDir dir;
   std::string longPlanet = PlanetBody(2) + "1234567";  // declared 100, read as 93
   WriteChart(dir, "chart3.qv",
@@ -81,7 +114,7 @@ TEST(QvfusePass1, EndRecordsDeclaredSizesAndInvalidSizes) {
   ChartBuilder expected;
   expected.Record(11, "eleven").Record(4, "x").Planet(PlanetBody(2));
   EXPECT_TRUE(SameBytes(expected.Build(), merged));
-  EXPECT_TRUE(SameBytes(kBannerShown + Bullet("Using races 5 3") + LoadedLines("", {5, 3}) +
+  EXPECT_TRUE(SameBytes(kBannerShown + Bullet("Using races 5 3") + StorageLines({5, 3}) +
                             kBulletShown + "Pass 1 (header) (5) (3)" +
                             Warned("record 3 in player 3's file has invalid size") + "\n" +
                             Bullet("Pass 2 (planets) (1 planets) (ships) (0 ships) (autobuild)") +
@@ -89,7 +122,7 @@ TEST(QvfusePass1, EndRecordsDeclaredSizesAndInvalidSizes) {
                         console));
 }
 
-TEST(QvfusePass1, RecordsFollowNamesThatTakeMoreThan64Kb) {
+TEST_P(QvfusePass1, RecordsFollowNamesThatTakeMoreThan64Kb) {
   TempDir dir;
   std::vector<std::string> planetNames, shipNames;
   for (int i = 0; i < 200; ++i) {
@@ -104,7 +137,7 @@ TEST(QvfusePass1, RecordsFollowNamesThatTakeMoreThan64Kb) {
   EXPECT_TRUE(SameBytes(chart.Build(), merged));
 }
 
-TEST(QvfusePass2, FieldsMergeByStampsInRaceOrder) {
+TEST_P(QvfusePass2, FieldsMergeByStampsInRaceOrder) {
   TempDir dir;
   // Race 6 comes first.
   std::string first = PlanetBody(5);
@@ -169,10 +202,134 @@ TEST(QvfusePass2, FieldsMergeByStampsInRaceOrder) {
   EXPECT_TRUE(SameBytes(ChartBuilder().Planet(planet).Planet(lonely).Ship(ship).Build(), merged));
 }
 
+// A field is unset only when every one of its bytes is 0xFF: a friendly code
+// (three bytes, group 0) with one byte of another value is a value, taken
+// where the first file has none and kept against a later file's.
+TEST_P(QvfusePass2, AFieldWithOneByteOtherThan0xFFIsAValue) {
+  TempDir dir;
+  ChartBuilder first, second, expected;
+  const std::string values[] = {"\xFF\xFF\x41", "\xFF\x41\xFF", "\x41\xFF\xFF"};
+  for (int16_t i = 0; i < 3; ++i) {
+    std::string unset = PlanetBody(static_cast<int16_t>(10 + i));
+    std::string taken = unset;
+    SetBytes(taken, kFriendlyCode, values[i]);
+    first.Planet(unset);
+    second.Planet(taken);
+    expected.Planet(taken);
+  }
+  for (int16_t i = 0; i < 3; ++i) {
+    std::string kept = PlanetBody(static_cast<int16_t>(20 + i));
+    std::string later = kept;
+    SetBytes(kept, kFriendlyCode, values[i]);
+    SetBytes(later, kFriendlyCode, "xyz");
+    first.Planet(kept);
+    second.Planet(later);
+    expected.Planet(kept);
+  }
+  WriteChart(dir, "chart1.qv", first);
+  WriteChart(dir, "chart2.qv", second);
+  EXPECT_TRUE(SameBytes(expected.Build(), MergeIn(dir, {"1"})));
+}
+
+// The records of the second file lie so that a block boundary of the read
+// (a block of ReadAheadStream::kBlockSize bytes) falls at every place in one
+// record or another: inside the kind and the size of its header, between
+// header and body, inside the object id, in every value slot and every string
+// of a property record of a few slots and of one of many, and at a body's
+// last byte. Each record merges as it does whole: the second file's records
+// are merged where the stream holds them, and pieced together where they
+// straddle a boundary.
+TEST_P(QvfusePass2, RecordsThatStraddleABlockBoundaryMergeAsWhole) {
+  TempDir dir;
+  constexpr size_t kBlock = ReadAheadStream::kBlockSize;
+  constexpr size_t kRecordHeader = 6;  // kind and size
+  const std::vector<std::string> planetNames = {"Note", "Value", "Extra"};
+  const std::vector<std::string> shipNames = {"s1", "s2", "s3", "s4", "s5", "s6", "s7", "s8", "s9"};
+  auto text = [](int16_t id) { return std::string(24, static_cast<char>('a' + id % 26)); };
+  // Planets' property records take fewer slots than are borrowed in place,
+  // ships' more.
+  auto planetSlots = [&](int16_t id) {
+    return std::vector<Slot>{IntegerSlot(id), StringSlot(text(id)), StringSlot("x")};
+  };
+  auto shipSlots = [&](int16_t id) {
+    return std::vector<Slot>{IntegerSlot(id),  StringSlot(text(id)), IntegerSlot(2),
+                             StringSlot("y"),  IntegerSlot(4),       IntegerSlot(5),
+                             StringSlot("zz"), IntegerSlot(7),       StringSlot(text(id + 1))};
+  };
+  ChartBuilder first, second, expected;
+  first.PlanetNames(planetNames).ShipNames(shipNames);
+  second.PlanetNames(planetNames).ShipNames(shipNames);
+  expected.PlanetNames(planetNames).ShipNames(shipNames);
+  size_t size = second.Build().size();
+  size_t boundary = kBlock;
+  // Puts a record into the second file behind a pass-through record that
+  // makes it straddle the next boundary it can reach at `place`.
+  auto putAt = [&](size_t place, int16_t kind, const std::string& body) {
+    while (boundary < size + kRecordHeader + place) boundary += kBlock;
+    std::string pad(boundary - place - size - kRecordHeader, 'p');
+    second.Record(3, pad).Record(kind, body);
+    expected.Record(3, pad);  // copied in pass 1, in file order
+    size += 2 * kRecordHeader + pad.size() + body.size();
+  };
+  // Pass 2 reads the objects in the order of their ids, each object's
+  // property record behind it: laid out in that order, each record begins in
+  // the block where the read before it ended.
+  const size_t planetPlaces = kRecordHeader + kPlanetBodySize - 1;
+  const size_t shipPlaces = kRecordHeader + kShipBodySize - 1;
+  const size_t planetPropertyPlaces = kRecordHeader + PropertyBody(1, planetSlots(1)).size() - 1;
+  const size_t shipPropertyPlaces = kRecordHeader + PropertyBody(1, shipSlots(1)).size() - 1;
+  std::map<int16_t, std::string> planets, ships;
+  for (int16_t id = 1; static_cast<size_t>(id) <= std::max(planetPlaces, planetPropertyPlaces);
+       ++id) {
+    auto place = static_cast<size_t>(id);
+    if (place <= planetPlaces) {
+      std::string own = PlanetBody(id), seen = own;
+      SetField(own, kSupplies, 4, static_cast<uint32_t>(id));
+      SetField(seen, kMines, 2, static_cast<uint32_t>(3 * id));
+      first.Planet(own);
+      putAt(place, 1, seen);
+      SetField(own, kMines, 2, static_cast<uint32_t>(3 * id));
+      planets[id] = own;
+    }
+    if (place <= planetPropertyPlaces) putAt(place, 8, PropertyBody(id, planetSlots(id)));
+  }
+  for (int16_t id = 1; static_cast<size_t>(id) <= std::max(shipPlaces, shipPropertyPlaces); ++id) {
+    auto place = static_cast<size_t>(id);
+    if (place <= shipPlaces) {
+      std::string own = ShipBody(id), seen = own;
+      SetField(own, kCrew, 2, static_cast<uint32_t>(id));
+      SetBytes(seen, kShipName, "ship " + std::to_string(id));
+      first.Ship(own);
+      putAt(place, 2, seen);
+      SetBytes(own, kShipName, "ship " + std::to_string(id));
+      ships[id] = own;
+    }
+    if (place <= shipPropertyPlaces) putAt(place, 7, PropertyBody(id, shipSlots(id)));
+  }
+  putAt(kAutobuildBodySize / 2, 6, AutobuildBody(0x22));
+  ASSERT_EQ(size, second.Build().size());
+  ASSERT_GT(size, ReadAheadStream::kBlockCount * kBlock);
+  WriteChart(dir, "chart1.qv", first);
+  WriteChart(dir, "chart2.qv", second);
+
+  for (int16_t id = 1; static_cast<size_t>(id) <= std::max(planetPlaces, planetPropertyPlaces);
+       ++id) {
+    if (planets.count(id)) expected.Planet(planets[id]);
+    if (static_cast<size_t>(id) <= planetPropertyPlaces)
+      expected.PlanetProperties(id, planetSlots(id));
+  }
+  for (int16_t id = 1; static_cast<size_t>(id) <= std::max(shipPlaces, shipPropertyPlaces); ++id) {
+    if (ships.count(id)) expected.Ship(ships[id]);
+    if (static_cast<size_t>(id) <= shipPropertyPlaces) expected.ShipProperties(id, shipSlots(id));
+  }
+  expected.Autobuild(AutobuildBody(0x22));
+  EXPECT_TRUE(SameBytes(expected.Build(), MergeIn(dir, {"1"})));
+}
+
 // A later file's larger stamp counts only through the fields it brings: a
 // group none of whose fields were taken keeps its stamp, and a group whose
 // unset field was filled takes the larger stamp, never a smaller one.
-TEST(QvfusePass2, AStampIsRaisedOnlyWhenAFieldOfItsGroupWasTaken) {
+TEST_P(QvfusePass2, AStampIsRaisedOnlyWhenAFieldOfItsGroupWasTaken) {
   TempDir dir;
   std::string first = PlanetBody(5);
   SetField(first, kNativeRace, 2, 4);  // group 3
@@ -193,7 +350,7 @@ TEST(QvfusePass2, AStampIsRaisedOnlyWhenAFieldOfItsGroupWasTaken) {
   EXPECT_TRUE(SameBytes(ChartBuilder().Planet(planet).Build(), MergeIn(dir, {"1"})));
 }
 
-TEST(QvfusePass2, PropertiesComeFromTheFirstFileAndCommentsAreJoined) {
+TEST_P(QvfusePass2, PropertiesComeFromTheFirstFileAndCommentsAreJoined) {
   TempDir dir;
   WriteChart(dir, "chart1.qv",
              ChartBuilder()
@@ -228,7 +385,7 @@ TEST(QvfusePass2, PropertiesComeFromTheFirstFileAndCommentsAreJoined) {
   EXPECT_TRUE(SameBytes(expected.Build(), merged));
 }
 
-TEST(QvfusePass2, OutputOrderIsPlanetsThenShipsEachWithItsPropertiesThenAutobuild) {
+TEST_P(QvfusePass2, OutputOrderIsPlanetsThenShipsEachWithItsPropertiesThenAutobuild) {
   TempDir dir;
   WriteChart(dir, "chart2.qv",
              ChartBuilder()
@@ -260,7 +417,7 @@ TEST(QvfusePass2, OutputOrderIsPlanetsThenShipsEachWithItsPropertiesThenAutobuil
   EXPECT_NE(console.find("(2 planets) (ships) (2 ships)"), std::string::npos) << console;
 }
 
-TEST(QvfusePass2, AutobuildEntriesComeFromTheOwnersFile) {
+TEST_P(QvfusePass2, AutobuildEntriesComeFromTheOwnersFile) {
   TempDir dir;
   std::string owned = PlanetBody(5);
   SetField(owned, kOwner, 2, 9);
@@ -281,7 +438,7 @@ TEST(QvfusePass2, AutobuildEntriesComeFromTheOwnersFile) {
                 MergeIn(dir, {"6", "9"})));
 }
 
-TEST(QvfusePass2, ElevenFullFilesMergeQuickly) {
+TEST_P(QvfusePass2, ElevenFullFilesMergeQuickly) {
   TempDir dir;
   for (int race = 1; race <= 11; ++race) {
     WriteChart(dir, "chart" + std::to_string(race) + ".qv", SampleChart(race));

@@ -34,6 +34,13 @@ inline std::string LoadedLines(const std::string& prefix, const std::vector<int>
   return lines;
 }
 
+// The storage line and one "opened" line per file, for a run with option M.
+inline std::string OpenedLines(const std::string& prefix, const std::vector<int>& races) {
+  std::string lines = Bullet("Using DOS files.");
+  for (int race : races) lines += "  - opened " + prefix + "chart" + std::to_string(race) + ".qv\n";
+  return lines;
+}
+
 // The whole console of a merge without verbose that ends well.
 inline std::string MergeConsole(const std::string& prefix, const std::vector<int>& races) {
   std::string used = "Using races";

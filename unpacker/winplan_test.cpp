@@ -86,17 +86,33 @@ TEST(QvsplitWinplan, OptionAStillAddsTheAdditionalTargets) {
                         game.Get("TARGET1.EXT")));
 }
 
+// KOREn.DAT takes every one of up to 5000 additional targets; TARGETn.EXT
+// takes them only when all fit in one block of 64 kB, else none, silently.
 TEST(QvsplitWinplan, KoreTakesUpTo5000TargetsWhileTargetExtTakesUpTo1927) {
-  Game game;
-  ResultContents contents = WinplanResult();
-  contents.targetSignature = "1120";
-  contents.additionalTargets.assign(2000, result_fixture::Target(9, "Many"));
-  game.PutResult(1, contents);
-  RunResult run = game.Run({"/t", "/x"});
-  EXPECT_EQ(game.Get("KORE1.DAT").size(), 12726u + 68000 + 10);
-  EXPECT_FALSE(game.Has("TARGET1.EXT"));
-  EXPECT_EQ(run.output.find("contacts in"), std::string::npos);
-  EXPECT_TRUE(run.output.ends_with("1 RST file unpacked.\n"));
+  for (int count : {1927, 1928, 2000}) {
+    SCOPED_TRACE(std::to_string(count) + " additional targets");
+    Game game;
+    ResultContents contents = WinplanResult();
+    contents.targetSignature = "1120";
+    for (int i = 0; i < count; ++i) {
+      contents.additionalTargets.push_back(
+          result_fixture::Target(static_cast<int16_t>(i + 1), "Far " + std::to_string(i)));
+    }
+    game.PutResult(1, contents);
+    RunResult run = game.Run({"/t", "/x"});
+    EXPECT_EQ(game.Get("KORE1.DAT").size(), 12726u + 34u * static_cast<size_t>(count) + 10);
+    EXPECT_TRUE(SameBytes(result_fixture::ExpectedKore(contents), game.Get("KORE1.DAT")));
+    if (count <= 1927) {
+      EXPECT_NE(run.output.find("1927 contacts in TARGETx.EXT\n"), std::string::npos) << run.output;
+      EXPECT_TRUE(SameBytes(RecordFile(contents.additionalTargets, DatSignature(contents)),
+                            game.Get("TARGET1.EXT")));
+    } else {
+      EXPECT_FALSE(game.Has("TARGET1.EXT"));
+      EXPECT_EQ(run.output.find("contacts in"), std::string::npos) << run.output;
+    }
+    EXPECT_TRUE(run.output.ends_with("Erasing PLAYER1.RST\n\n1 RST file unpacked.\n"))
+        << run.output;
+  }
 }
 
 TEST(QvsplitWinplan, ACountOutOfRangeEndsKoreAfterTheSecondBlock) {
