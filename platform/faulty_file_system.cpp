@@ -67,11 +67,12 @@ int FaultyFileSystem::Read(Handle handle, void* buffer, size_t count, size_t& do
 }
 
 int FaultyFileSystem::Write(Handle handle, const void* buffer, size_t count, size_t& done) {
-  if (Fails(Kind::kWrite, NameOf(handle))) {
-    done = 0;
-    return kDosOk;
-  }
-  return inner_.Write(handle, buffer, count, done);
+  if (!Fails(Kind::kWrite, NameOf(handle))) return inner_.Write(handle, buffer, count, done);
+  // A disk that runs out of room takes what fits (here the first half) before
+  // it refuses the rest; the short count is the only sign, as DOS reports it.
+  // (A write of nothing would cut the file.)
+  done = 0;
+  return count / 2 == 0 ? kDosOk : inner_.Write(handle, buffer, count / 2, done);
 }
 
 int FaultyFileSystem::Seek(Handle handle, int64_t offset, SeekOrigin origin, int64_t& position) {

@@ -60,8 +60,9 @@ class FaultyFileSystem : public FileSystem {
   int CreateTemporary(std::string_view name, Handle& handle) override;
   int Close(Handle handle) override;
   int Read(Handle handle, void* buffer, size_t count, size_t& done) override;
-  // A failed write behaves like a full disk: nothing is written and the
-  // short count is the only sign, as DOS reports it.
+  // A failed write behaves like a disk that runs out of room: the first half
+  // of the bytes is written, and the short count is the only sign, as DOS
+  // reports it.
   int Write(Handle handle, const void* buffer, size_t count, size_t& done) override;
   int Seek(Handle handle, int64_t offset, SeekOrigin origin, int64_t& position) override;
   int Sync(Handle handle) override;

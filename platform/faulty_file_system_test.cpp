@@ -39,13 +39,13 @@ TEST(FaultyFileSystem, AFailedWriteLooksLikeAFullDisk) {
   FileSystem::Handle handle;
   ASSERT_EQ(files.Create(dir / "f", handle), kDosOk);
   size_t done = 99;
-  EXPECT_EQ(files.Write(handle, "abc", 3, done), kDosOk);
-  EXPECT_EQ(done, 0u);
-  EXPECT_EQ(files.Write(handle, "abc", 3, done), kDosOk);
+  EXPECT_EQ(files.Write(handle, "abcde", 5, done), kDosOk);
+  EXPECT_EQ(done, 2u);  // what fits is written, as on a real disk
+  EXPECT_EQ(files.Write(handle, "xyz", 3, done), kDosOk);
   EXPECT_EQ(done, 3u);
   EXPECT_EQ(files.Close(handle), kDosOk);
   EXPECT_EQ(files.Operations(), 4u);
-  EXPECT_EQ(*testing::ReadFile(dir / "f"), "abc");
+  EXPECT_EQ(*testing::ReadFile(dir / "f"), "abxyz");
 }
 
 // A read that fails part-way delivers half and reports a read fault; a short

@@ -97,17 +97,62 @@ const testing::ReplacementReports kReports = {
       return "WARNING: " + target + " written, but the disk did not confirm it.";
     }};
 
+const std::vector<std::string> kStateFiles = {"GAME/CONTROL.DAT", "GAME/INIT.TMP"};
+
+// Every file of the disk, by its upper-case name.
+std::map<std::string, std::string> UpperFiles(const MemoryFileSystem& disk) {
+  std::map<std::string, std::string> files;
+  for (const auto& [name, bytes] : disk.Files()) files[Upper(name)] = bytes;
+  return files;
+}
+
+// After a run that left files neither as they were `before` nor as a run with
+// room leaves them (`withRoom`), QVSPLIT runs once more on the disk, now with
+// room: every file but the state files becomes as the run with room leaves
+// it (a temporary file that could not be deleted is left to its own check).
+// Returns how many such files there were.
+int ExpectRepairedByARunWithRoom(MemoryFileSystem& disk, const std::vector<std::string>& args,
+                                 const std::map<std::string, std::string>& before,
+                                 const std::map<std::string, std::string>& withRoom,
+                                 const std::vector<std::string>& stateFiles) {
+  auto others = [&](std::map<std::string, std::string> files) {
+    for (const auto& name : stateFiles) files.erase(name);
+    std::erase_if(files, [](const auto& file) { return file.first.ends_with(".QVNEW"); });
+    return files;
+  };
+  int cut = 0;
+  for (const auto& [name, bytes] : others(UpperFiles(disk))) {
+    auto old = before.find(name);
+    auto made = withRoom.find(name);
+    cut += (old == before.end() || old->second != bytes) &&
+           (made == withRoom.end() || made->second != bytes);
+  }
+  if (cut == 0) return 0;
+  disk.SetDiskSize(SIZE_MAX);
+  testing::InProcessHost run(args, "", &disk);
+  EXPECT_EQ(run.Run(RunQvsplit), 0);
+  auto now = others(UpperFiles(disk)), wanted = others(withRoom);
+  for (const auto& [name, bytes] : wanted) {
+    EXPECT_TRUE(now.count(name) && now[name] == bytes)
+        << name << " is not repaired by a run with room: " << run.Output();
+  }
+  for (const auto& [name, bytes] : now) EXPECT_TRUE(wanted.count(name)) << name << " stays";
+  return cut;
+}
+
 void Sweep(const Scenario& scenario) {
   // The run without faults gives the new content of every state file.
   auto setUp = [&](MemoryFileSystem& disk) {
     for (const auto& [name, bytes] : scenario.files) disk.AddFile(name, bytes);
   };
   std::map<std::string, std::optional<std::string>> oldState, newState;
+  std::map<std::string, std::string> after;
   {
     MemoryFileSystem disk;
     setUp(disk);
     testing::InProcessHost run(scenario.args, "", &disk);
     ASSERT_EQ(run.Run(RunQvsplit), 0);
+    after = UpperFiles(disk);
     for (const auto& name : scenario.stateFiles) {
       newState[name] = disk.Contents(name);
       auto old = scenario.files.find(name);
@@ -141,6 +186,9 @@ void Sweep(const Scenario& scenario) {
       }
     }
     if (mode == Mode::kOnce) testing::ExpectNoTemporaryFileLeft(disk);
+    testing::ExpectOnlyTheStoppedPlayersDataCut(scenario.files, after, UpperFiles(disk), output,
+                                                scenario.stateFiles);
+    ExpectRepairedByARunWithRoom(disk, scenario.args, scenario.files, after, scenario.stateFiles);
   });
 }
 
@@ -205,17 +253,13 @@ size_t TotalSize(const std::map<std::string, std::string>& files) {
   return total;
 }
 
-// The player number in a file name of the game directory ("GAME/SHIP4.DAT"
-// gives 4), or 0.
-int PlayerOf(const std::string& name) {
-  size_t at = name.find_first_of("0123456789", name.find_last_of("/\\") + 1);
-  return at == std::string::npos ? 0 : std::atoi(name.c_str() + at);
-}
-
-// The whole run on a disk that fills up at every point in turn: the state
-// files are old or new, no temporary file stays, nothing but the run's own
-// files appears, and a result file is gone only when every data file of its
-// player is on the disk exactly as a run with room writes it.
+// The whole run on a disk that fills up at every point in turn, writing what
+// fits of the write it cannot take whole: the state files are old or new, no
+// temporary file stays, nothing but the run's own files appears, a result file
+// is gone only when every data file of its player is on the disk exactly as a
+// run with room writes it, and only the data files of the player the run
+// stopped at may be cut, its result file kept. A run once there is room
+// makes every data file as the run with room writes it.
 TEST(QvsplitDiskFull, ADiskThatFillsUpNeverCostsAResultFile) {
   const std::map<std::string, std::string> before = {
       {"GAME/PLAYER1.RST", Result(true, 3)},
@@ -228,13 +272,14 @@ TEST(QvsplitDiskFull, ADiskThatFillsUpNeverCostsAResultFile) {
     for (const auto& [name, bytes] : before) disk.AddFile(name, bytes);
     testing::InProcessHost run({"game", "/t"}, "", &disk);
     ASSERT_EQ(run.Run(RunQvsplit), 0);
-    for (const auto& [name, bytes] : disk.Files()) after[Upper(name)] = bytes;
+    after = UpperFiles(disk);
   }
   size_t used = TotalSize(before);
   // The result files go only at the end of their player, and a replacement
   // needs room besides the file it replaces.
   size_t needed = TotalSize(after) + 10000;
   bool allDone = false;
+  int cutFiles = 0;
   for (size_t room = 0; room <= needed; room += room < 200 ? 1 : 37) {
     MemoryFileSystem disk;
     for (const auto& [name, bytes] : before) disk.AddFile(name, bytes);
@@ -243,25 +288,27 @@ TEST(QvsplitDiskFull, ADiskThatFillsUpNeverCostsAResultFile) {
     int exitCode = run.Run(RunQvsplit);
     SCOPED_TRACE(std::to_string(room) + " bytes free: " + run.Output());
     EXPECT_TRUE(exitCode == 0 || exitCode == 1);
-    std::map<std::string, std::string> now;
-    for (const auto& [name, bytes] : disk.Files()) now[Upper(name)] = bytes;
+    std::map<std::string, std::string> now = UpperFiles(disk);
     for (const auto& [name, bytes] : now) {
       EXPECT_TRUE(after.count(name) || before.count(name)) << name << " is not the run's";
       if (name == "GAME/CONTROL.DAT" || name == "GAME/INIT.TMP") {
         EXPECT_TRUE(bytes == before.at(name) || bytes == after.at(name)) << name;
       }
     }
+    testing::ExpectOnlyTheStoppedPlayersDataCut(before, after, now, run.Output(), kStateFiles);
     allDone = !now.count("GAME/PLAYER1.RST") && !now.count("GAME/PLAYER4.RST");
     for (const auto& [name, bytes] : before) {
       if (!IsResultFile(name) || now.count(name)) continue;
       for (const auto& [file, expected] : after) {
-        if (PlayerOf(file) != PlayerOf(name)) continue;
+        if (testing::PlayerOfFile(file) != testing::PlayerOfFile(name)) continue;
         EXPECT_TRUE(now.count(file) && now[file] == expected)
             << name << " erased, but " << file << " is not as written in full";
       }
     }
+    cutFiles += ExpectRepairedByARunWithRoom(disk, {"game", "/t"}, before, after, kStateFiles);
   }
   EXPECT_TRUE(allDone) << "the last disk size should hold the whole run";
+  EXPECT_GT(cutFiles, 0) << "no disk size cut a data file: the sweep tests nothing of it";
 }
 
 }  // namespace

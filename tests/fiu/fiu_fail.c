@@ -14,6 +14,7 @@
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <fiu-control.h>
 #include <fiu.h>
@@ -31,10 +32,14 @@ static const char* const kPoints[][2] = {
     {"unlink", "posix/io/dir/unlink"}};
 
 static const char* call_ = NULL; /* the kind that fails */
+static int error_ = 0;           /* the error number it fails with */
 static char match_[4096];
 static long nth_ = 0;
 static int fromThenOn_ = 0;
 static long calls_ = 0, failures_ = 0;
+/* Set when a write took what fitted on a disk that ran out of room: the
+ * caller's next write, for the rest, fails. */
+static int refuseRest_ = 0;
 static const char* report_ = NULL;
 /* The file the call being made concerns; empty when it does not count. */
 static __thread char current_[4096];
@@ -65,6 +70,9 @@ static void NoteHandle(const char* kind, int fd) {
   Note(kind, path);
 }
 
+/* Whether the call-th counted call fails. */
+static int Chosen(long call) { return call == nth_ || (fromThenOn_ && call > nth_); }
+
 static int Decide(const char* name, int* failnum, void** failinfo, unsigned* flags) {
   (void)name;
   (void)failnum;
@@ -72,8 +80,12 @@ static int Decide(const char* name, int* failnum, void** failinfo, unsigned* fla
   (void)flags;
   if (current_[0] == '\0') return 0;
   current_[0] = '\0';
+  if (refuseRest_) {
+    refuseRest_ = 0;
+    return 1;
+  }
   ++calls_;
-  int fail = calls_ == nth_ || (fromThenOn_ && calls_ > nth_);
+  int fail = Chosen(calls_);
   if (fail) ++failures_;
   return fail;
 }
@@ -97,6 +109,7 @@ __attribute__((constructor)) static void Start(void) {
   const char* on = getenv("QV_FIU_ON");
   fromThenOn_ = on != NULL && strcmp(on, "on") == 0;
   nth_ = atol(nth);
+  error_ = atoi(error);
   snprintf(match_, sizeof match_, "%s", match);
   report_ = getenv("QV_FIU_REPORT");
   fiu_init(0);
@@ -127,8 +140,20 @@ ssize_t read(int fd, void* buffer, size_t count) {
   return NEXT(read)(fd, buffer, count);
 }
 
+/* A disk that runs out of room takes what fits before it refuses: the first
+ * write it fails with ENOSPC or EDQUOT writes the first half of its bytes, and
+ * the caller's next write, for the rest, fails. Once full, it takes nothing. */
 ssize_t write(int fd, const void* buffer, size_t count) {
   NoteHandle("write", fd);
+  int outOfRoom = error_ == ENOSPC || error_ == EDQUOT;
+  if (current_[0] != '\0' && outOfRoom && failures_ == 0 && count / 2 > 0 && Chosen(calls_ + 1)) {
+    current_[0] = '\0';
+    ++calls_;
+    ++failures_;
+    ssize_t n = syscall(SYS_write, fd, buffer, count / 2);
+    refuseRest_ = n > 0;
+    return n;
+  }
   return NEXT(write)(fd, buffer, count);
 }
 

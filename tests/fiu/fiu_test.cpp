@@ -112,16 +112,32 @@ struct Job {
   bool workInGame = false;  // run in "game/" rather than above it
 };
 
-int PlayerOf(const std::string& name) {
-  size_t at = name.find_first_of("0123456789", name.find_last_of('/') + 1);
-  return at == std::string::npos ? 0 : std::atoi(name.c_str() + at);
-}
-
 bool Contains(const std::vector<std::string>& names, const std::string& name) {
   for (const auto& n : names) {
     if (n == name) return true;
   }
   return false;
+}
+
+// QVSPLIT run again without faults in `directory` repairs what the run with
+// faults left: every file below `root` but the state files and temporary
+// files that could not be deleted becomes as the run without faults left it.
+void ExpectRepairedByARunWithoutFaults(const Job& job, const std::string& executable,
+                                       const std::string& directory, const std::string& root,
+                                       const Files& faultFree) {
+  RunResult again = testing::RunExecutable(executable, job.args, directory, job.input);
+  EXPECT_EQ(again.exitCode, 0) << again.output;
+  auto others = [&](Files files) {
+    for (const auto& name : job.stateFiles) files.erase(name);
+    std::erase_if(files, [](const auto& file) { return file.first.ends_with(".QVNEW"); });
+    return files;
+  };
+  Files now = others(Snapshot(root)), wanted = others(faultFree);
+  for (const auto& [name, bytes] : wanted) {
+    EXPECT_TRUE(now.count(name) && now[name] == bytes)
+        << name << " is not repaired by a run without faults: " << again.output;
+  }
+  for (const auto& [name, bytes] : now) EXPECT_TRUE(wanted.count(name)) << name << " stays";
 }
 
 // The calls of each kind fail one at a time, then all of them, with each of
@@ -193,7 +209,7 @@ void SweepJob(const Job& job, const std::map<std::string, std::vector<int> >& er
             }
             if (Contains(job.stateFiles, name) || Contains(job.partialFiles, name) ||
                 name.find(".QVNEW") != std::string::npos || job.keepsResultFilesWithTheirData) {
-              continue;
+              continue;  // the last: QVSPLIT's data files, checked below
             }
             auto old = before.find(name);
             auto made = after.find(name);
@@ -202,10 +218,13 @@ void SweepJob(const Job& job, const std::map<std::string, std::vector<int> >& er
             EXPECT_TRUE(isOld || isNew) << name << " is neither as before nor as without faults";
           }
           if (job.keepsResultFilesWithTheirData) {
+            testing::ExpectOnlyTheStoppedPlayersDataCut(before, after, now, run.result.output,
+                                                        job.stateFiles);
+            ExpectRepairedByARunWithoutFaults(job, executable(dir), where(dir), dir.path(), after);
             for (const auto& [name, bytes] : before) {
               if (!name.ends_with(".RST") || now.count(name)) continue;
               for (const auto& [file, expected] : after) {
-                if (PlayerOf(file) != PlayerOf(name)) continue;
+                if (testing::PlayerOfFile(file) != testing::PlayerOfFile(name)) continue;
                 EXPECT_TRUE(now.count(file) && now[file] == expected)
                     << name << " erased, but " << file << " is not as written in full";
               }
@@ -347,12 +366,15 @@ TEST(OperatingSystemFaults, ErrorNumbersMapToDosCodes) {
       EXPECT_EQ(run.failures, 1);
       int want = expected.code;
       if (std::string(op) == "read" && expected.error == EIO) want = 30;  // read fault
-      // A full disk shows as a short write, as DOS reports it.
+      // A full disk shows as a short write, as DOS reports it: of the three
+      // bytes, what fitted (the first) is written, then the rest is refused.
+      size_t wantDone = 0;
       if (std::string(op) == "write" && (expected.error == ENOSPC || expected.error == EDQUOT)) {
         want = 0;
+        wantDone = 1;
       }
       EXPECT_EQ(code, want);
-      EXPECT_EQ(done, 0u);
+      EXPECT_EQ(done, wantDone);
     }
   }
 }

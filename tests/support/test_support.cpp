@@ -315,6 +315,52 @@ void SweepReadFaultsOfRuns(
   });
 }
 
+int PlayerOfFile(const std::string& name) {
+  size_t start = name.find_last_of("/\\") + 1;
+  // The Winplan form of the message file: MESS35n.DAT.
+  std::string prefix = name.substr(start, 6);
+  for (char& c : prefix) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (prefix == "MESS35") start += prefix.size();
+  size_t at = name.find_first_of("0123456789", start);
+  return at == std::string::npos ? 0 : std::atoi(name.c_str() + at);
+}
+
+void ExpectOnlyTheStoppedPlayersDataCut(const std::map<std::string, std::string>& before,
+                                        const std::map<std::string, std::string>& withRoom,
+                                        const std::map<std::string, std::string>& now,
+                                        const std::string& output,
+                                        const std::vector<std::string>& stateFiles) {
+  auto upper = [](std::string name) {
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+  };
+  auto baseName = [&](const std::string& name) {
+    return upper(name.substr(name.find_last_of("/\\") + 1));
+  };
+  const std::string unpacking = "Unpacking PLAYER";
+  size_t line = output.rfind(unpacking);
+  int stopped = line == std::string::npos ? 0 : std::atoi(output.c_str() + line + unpacking.size());
+  std::string resultFile = "PLAYER" + std::to_string(stopped) + ".RST";
+  bool resultFileStays = false;
+  for (const auto& [name, bytes] : now) resultFileStays |= baseName(name) == resultFile;
+  for (const auto& [name, bytes] : now) {
+    auto old = before.find(name);
+    auto made = withRoom.find(name);
+    if ((old != before.end() && old->second == bytes) ||
+        (made != withRoom.end() && made->second == bytes)) {
+      continue;
+    }
+    if (std::find(stateFiles.begin(), stateFiles.end(), name) != stateFiles.end() ||
+        upper(name).ends_with(TemporaryNameFor(""))) {
+      continue;
+    }
+    std::string base = baseName(name);
+    EXPECT_TRUE(stopped > 0 && (PlayerOfFile(base) == stopped || base == "RACE.NM"))
+        << name << " is neither old nor new, nor a file of the player the run stopped at";
+    EXPECT_TRUE(resultFileStays) << name << " is cut, and " << resultFile << " is gone";
+  }
+}
+
 void ExpectNoTemporaryFileLeft(const MemoryFileSystem& disk) {
   const std::string ending = TemporaryNameFor("");
   for (const auto& [name, bytes] : disk.Files()) {

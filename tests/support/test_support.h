@@ -199,6 +199,24 @@ struct ReplacementReports {
 void ExpectReplacementsReported(const std::vector<FaultyFileSystem::Operation>& log,
                                 const std::string& output, const ReplacementReports& reports);
 
+// The player number in a file name ("GAME/SHIP4.DAT" and "MESS354.DAT" give
+// 4), or 0.
+int PlayerOfFile(const std::string& name);
+// What QVSPLIT leaves of a data file that a disk running out of room cut: the
+// unpacking stops at the end of that player, with the file named in the
+// message; the files written from it on may be cut or empty. So besides
+// files as they were `before` and as a run with room leaves them
+// (`withRoom`), `now` holds only data files of the player named in the last
+// "Unpacking PLAYERn.RST:" line of `output`, or the RACE.NM of its Winplan
+// part; and then that player's result file is still there. State files and
+// temporary files are left to their own checks. Names are as on the disk,
+// compared ignoring case.
+void ExpectOnlyTheStoppedPlayersDataCut(const std::map<std::string, std::string>& before,
+                                        const std::map<std::string, std::string>& withRoom,
+                                        const std::map<std::string, std::string>& now,
+                                        const std::string& output,
+                                        const std::vector<std::string>& stateFiles);
+
 // Puts a directory at every name that a replacement of the file at `path`
 // could give its temporary file, so that the replacement cannot be made.
 void TakeEveryTemporaryName(const std::string& path);
