@@ -7,9 +7,13 @@
 #include <optional>
 #include <set>
 
+#include "common/buffered_streams.h"
 #include "glossary/fixture/resource_fixture.h"
 #include "glossary/qvtopics.h"
+#include "glossary/resource_file.h"
 #include "platform/faulty_file_system.h"
+#include "platform/forwarding_file_system.h"
+#include "platform/little_endian.h"
 #include "platform/memory_file_system.h"
 #include "tests/support/test_support.h"
 
@@ -48,35 +52,45 @@ TEST(QvtopicsPrefixes, EveryPrefixEndsWithTheProgramsOwnMessage) {
   }
 }
 
+// The files of the fault and read sweeps pass through every buffer of a run:
+// QV.RES is larger than the whole read-ahead, and the glossary larger than
+// the write-behind buffer.
+void SetUpLargeGame(MemoryFileSystem& disk) {
+  disk.AddFile("QV.RES", resource_fixture::SampleHelpFile(200));
+  disk.AddFile("EXTRA.RES", resource_fixture::SampleExtraFile());
+  disk.AddFile("qv-res.cfg", "extra.res\r\n");
+}
+
+// The tree entry, whose pages lie behind the index pages, to the end of QV.RES.
+constexpr char kEntry[] = "b\n", kGlossary[] = "RULES.TXT";
+
 // Every disk-changing operation fails in turn, once or from then on: the
 // glossary is written whole, or the run says it is not (a failed close too:
 // the data may not be on the disk).
 TEST(QvtopicsFaultSweep, AGlossaryThatIsNotWholeIsReported) {
   const std::string warning = "WARNING: An I/O error occured while converting.";
-  auto setUp = [](MemoryFileSystem& disk) {
-    disk.AddFile("QV.RES", resource_fixture::HelpFile());
-    disk.AddFile("EXTRA.RES", resource_fixture::ExtraFile());
-    disk.AddFile("qv-res.cfg", "extra.res\r\n");
-  };
   std::optional<std::string> whole;
   {
     MemoryFileSystem disk;
-    setUp(disk);
-    testing::InProcessHost run({}, "a\n", &disk);
+    SetUpLargeGame(disk);
+    ASSERT_GT(disk.Contents("QV.RES")->size(),
+              ReadAheadStream::kBlockCount * ReadAheadStream::kBlockSize);
+    testing::InProcessHost run({}, kEntry, &disk);
     ASSERT_EQ(run.Run(RunQvtopics), 0);
-    whole = disk.Contents("INDEX.TXT");
+    whole = disk.Contents(kGlossary);
     ASSERT_TRUE(whole.has_value());
+    ASSERT_GT(whole->size(), WriteBehindStream::kBlockSize);
   }
   testing::SweepFaults(
-      setUp, [&](MemoryFileSystem& disk, FaultyFileSystem& files, FaultyFileSystem::Mode) {
-        testing::InProcessHost run({}, "a\n", &files);
+      SetUpLargeGame, [&](MemoryFileSystem& disk, FaultyFileSystem& files, FaultyFileSystem::Mode) {
+        testing::InProcessHost run({}, kEntry, &files);
         EXPECT_EQ(run.Run(RunQvtopics), 0);
         SCOPED_TRACE(run.Output());
         bool glossaryFault = false;
-        for (const auto& op : files.Log()) glossaryFault |= op.failed && op.name == "INDEX.TXT";
-        if (glossaryFault || disk.Contents("INDEX.TXT") != whole) {
+        for (const auto& op : files.Log()) glossaryFault |= op.failed && op.name == kGlossary;
+        if (glossaryFault || disk.Contents(kGlossary) != whole) {
           EXPECT_TRUE(run.Output().find(warning) != std::string::npos ||
-                      run.Output().ends_with("Can't create INDEX.TXT.\n"));
+                      run.Output().ends_with("Can't create " + std::string(kGlossary) + ".\n"));
         }
       });
 }
@@ -85,22 +99,17 @@ TEST(QvtopicsFaultSweep, AGlossaryThatIsNotWholeIsReported) {
 // glossary is the one a run without faults writes, to the byte, or the run
 // ends with its own message, and no file it reads is changed.
 TEST(QvtopicsReadFaults, AGlossaryFromPagesThatCouldNotBeReadIsReported) {
-  auto setUp = [](MemoryFileSystem& disk) {
-    disk.AddFile("QV.RES", resource_fixture::HelpFile());
-    disk.AddFile("EXTRA.RES", resource_fixture::ExtraFile());
-    disk.AddFile("qv-res.cfg", "extra.res\r\n");
-  };
   MemoryFileSystem clean;
-  setUp(clean);
-  testing::InProcessHost faultFree({}, "a\n", &clean);
+  SetUpLargeGame(clean);
+  testing::InProcessHost faultFree({}, kEntry, &clean);
   ASSERT_EQ(faultFree.Run(RunQvtopics), 0);
   MemoryFileSystem initial;
-  setUp(initial);
+  SetUpLargeGame(initial);
   const std::vector<std::string> failures = {
       "Error in resource file: Could not read page #", "Can't open QV.RES",
       "WARNING: File extra.res is invalid", "WARNING: Can't read qv-res.cfg"};
-  testing::SweepReadFaults(setUp, [&](MemoryFileSystem& disk, FaultyFileSystem& files) {
-    testing::InProcessHost run({}, "a\n", &files);
+  testing::SweepReadFaults(SetUpLargeGame, [&](MemoryFileSystem& disk, FaultyFileSystem& files) {
+    testing::InProcessHost run({}, kEntry, &files);
     EXPECT_EQ(run.Run(RunQvtopics), 0);
     auto now = disk.Files();
     if (run.Output() == faultFree.Output()) {
@@ -111,9 +120,72 @@ TEST(QvtopicsReadFaults, AGlossaryFromPagesThatCouldNotBeReadIsReported) {
     for (const auto& message : failures)
       reported |= run.Output().find(message) != std::string::npos;
     EXPECT_TRUE(reported) << run.Output();
-    now.erase("INDEX.TXT");  // left as far as it got
+    now.erase(kGlossary);  // left as far as it got
     EXPECT_EQ(now, initial.Files());
   });
+}
+
+// A disk that refuses every read of QV.RES that reaches the blocks past the
+// first ReadAheadStream::kBlockCount, up to the block that holds the
+// directory, as a damaged region would.
+class RefusesPagesPastTheReadAhead : public ForwardingFileSystem {
+ public:
+  RefusesPagesPastTheReadAhead(FileSystem& inner, int64_t directory)
+      : ForwardingFileSystem(inner), directory_(directory) {}
+
+  int Open(std::string_view name, OpenAccess access, Handle& handle) override {
+    int result = ForwardingFileSystem::Open(name, access, handle);
+    if (result == kDosOk && name == "QV.RES") helpFile_ = handle;
+    return result;
+  }
+  int Read(Handle handle, void* buffer, size_t count, size_t& done) override {
+    int64_t at = 0;
+    if (handle == helpFile_ && Seek(handle, 0, SeekOrigin::kCurrent, at) == kDosOk &&
+        at + static_cast<int64_t>(count) > kFirstRefused &&
+        at < directory_ - directory_ % ReadAheadStream::kBlockSize) {
+      done = 0;
+      ++refused;
+      return kDosReadFault;
+    }
+    return ForwardingFileSystem::Read(handle, buffer, count, done);
+  }
+
+  static constexpr int64_t kFirstRefused =
+      ReadAheadStream::kBlockCount * ReadAheadStream::kBlockSize;
+  int refused = 0;
+
+ private:
+  int64_t directory_;
+  Handle helpFile_ = -1;
+};
+
+// The run stops at the first page that lies in the refused part of QV.RES,
+// saying so, rather than write the glossary with zeros in its place.
+TEST(QvtopicsReadFaults, APageRefusedPastTheReadAheadEndsTheRun) {
+  const std::string help = resource_fixture::SampleHelpFile(200);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(help.data());
+  const int64_t directory = GetS32(bytes + kResourceDirectoryOffset);
+  ASSERT_GT(directory, RefusesPagesPastTheReadAhead::kFirstRefused + ReadAheadStream::kBlockSize);
+  MemoryFileSystem disk;
+  disk.AddFile("QV.RES", help);
+  RefusesPagesPastTheReadAhead files(disk, directory);
+  testing::InProcessHost run({}, kEntry, &files);
+  EXPECT_EQ(run.Run(RunQvtopics), 0);
+  EXPECT_GT(files.refused, 0);
+  const std::string message = "Error in resource file: Could not read page #";
+  size_t at = run.Output().rfind(message);
+  ASSERT_NE(at, std::string::npos) << run.Output();
+  EXPECT_TRUE(run.Output().ends_with(".\n")) << run.Output();
+  // That page is one that reaches into the refused part.
+  int page = std::atoi(run.Output().c_str() + at + message.size());
+  bool refusedPage = false;
+  for (uint16_t i = 0; i < GetU16(bytes + kResourceCountOffset); ++i) {
+    const uint8_t* entry = bytes + directory + kResourceEntrySize * i;
+    if (GetU16(entry + kEntryIdOffset) != page) continue;
+    refusedPage = GetS32(entry + kEntryPositionOffset) + GetS32(entry + kEntrySizeOffset) >
+                  RefusesPagesPastTheReadAhead::kFirstRefused;
+  }
+  EXPECT_TRUE(refusedPage) << "page " << page << " lies before the refused part";
 }
 
 }  // namespace
