@@ -39,12 +39,11 @@ void Stream::ClearError() {
 }
 
 void Stream::CopyFrom(Stream& source, int32_t count, Heap& heap) {
-  constexpr int64_t kLargestBuffer = 32768;
   // With no heap left at all the copy still makes progress through a small
   // buffer of its own, so it always ends.
   uint8_t fallback[512];
   size_t size =
-      static_cast<size_t>(std::clamp<int64_t>(heap.LargestFreeBlock(), 0, kLargestBuffer));
+      static_cast<size_t>(std::clamp<int64_t>(heap.LargestFreeBlock(), 0, kLargestCopyBuffer));
   auto* buffer = size > sizeof fallback ? static_cast<uint8_t*>(heap.Allocate(size)) : nullptr;
   if (buffer == nullptr) size = sizeof fallback;
   uint8_t* bytes = buffer != nullptr ? buffer : fallback;

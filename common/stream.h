@@ -60,8 +60,9 @@ class Stream {
   // Writes `count` bytes; a short write makes Status 5 unless already set.
   void WriteBlock(const void* buffer, uint16_t count);
   void ClearError();
+  static constexpr int32_t kLargestCopyBuffer = 32768;
   // Copies `count` bytes from the source's position to this position through
-  // one buffer of at most 32768 bytes (never more than the heap's largest
+  // one buffer of at most kLargestCopyBuffer bytes (never more than the heap's largest
   // free block), or, piece by piece, straight into this stream's Room. Errors
   // do not stop the loop; each side keeps its own.
   void CopyFrom(Stream& source, int32_t count, Heap& heap);

@@ -11,6 +11,7 @@
 
 #include "merger/fixture/chart_builder.h"
 #include "merger/qvfuse.h"
+#include "merger/test_support.h"
 #include "platform/faulty_file_system.h"
 #include "platform/memory_file_system.h"
 #include "tests/support/test_support.h"
@@ -78,7 +79,7 @@ TEST(QvfuseFaultSweep, MergeInExtendedMemoryAndInDosFiles) {
     if (*storage) scenario.args.push_back(storage);
     scenario.args.push_back("GAME");
     scenario.files = {{"GAME/chart1.qv", Chart(1)},
-                      {"GAME/chart2.qv", Chart(2)},
+                      {"GAME/chart2.qv", testing::LargeChart(2)},
                       {"GAME/chart3.qv", Chart(3)},
                       {"GAME/chart.qv", "the old merged file"}};
     scenario.targets = {"GAME/chart.qv"};
@@ -90,7 +91,8 @@ TEST(QvfuseFaultSweep, MergeInExtendedMemoryAndInDosFiles) {
 TEST(QvfuseFaultSweep, SpreadToAnOldAndANewTarget) {
   Scenario scenario;
   scenario.args = {"-s", "GAME", "3", "5"};
-  scenario.files = {{"GAME/chart.qv", Chart(4)}, {"GAME/chart3.qv", "race 3's old chart"}};
+  scenario.files = {{"GAME/chart.qv", testing::LargeChart(4)},
+                    {"GAME/chart3.qv", "race 3's old chart"}};
   scenario.targets = {"GAME/chart3.qv", "GAME/chart5.qv"};
   Sweep(scenario);
 }

@@ -6,6 +6,7 @@
 
 #include "merger/fixture/chart_builder.h"
 #include "merger/qvfuse.h"
+#include "merger/test_support.h"
 #include "platform/faulty_file_system.h"
 #include "platform/memory_file_system.h"
 #include "tests/support/test_support.h"
@@ -24,7 +25,7 @@ TEST(QvfuseReadFaults, MergeInExtendedMemoryAndFromTheFiles) {
     std::vector<std::string> args = {storage};
     if (args[0] == "-m") args.push_back("GAME");
     SweepReads(args, {{"GAME/chart1.qv", chart_fixture::SmallChart(1)},
-                      {"GAME/chart2.qv", chart_fixture::SmallChart(2)},
+                      {"GAME/chart2.qv", testing::LargeChart(2)},
                       {"GAME/chart3.qv", chart_fixture::SmallChart(3)},
                       {"GAME/chart.qv", "the old merged file"}});
   }
@@ -41,7 +42,7 @@ TEST(QvfuseReadFaults, FilesOfManyBlocksReadDirectly) {
 TEST(QvfuseReadFaults, SpreadFromTheMergedFile) {
   for (const char* storage : {"-s", "-sm"}) {
     SCOPED_TRACE(storage);
-    SweepReads({storage, "GAME", "3", "5"}, {{"GAME/chart.qv", chart_fixture::SmallChart(4)},
+    SweepReads({storage, "GAME", "3", "5"}, {{"GAME/chart.qv", testing::LargeChart(4)},
                                              {"GAME/chart3.qv", "race 3's old chart"}});
   }
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/buffered_streams.h"
 #include "merger/fixture/chart_builder.h"
 #include "tests/support/test_support.h"
 
@@ -47,6 +48,17 @@ inline std::string MergeConsole(const std::string& prefix, const std::vector<int
   for (int race : races) used += " " + std::to_string(race);
   return kBannerShown + Bullet(used) + LoadedLines(prefix, races) + Bullet("Pass 1") +
          Bullet("Pass 2") + Bullet("Done.");
+}
+
+// A starcharts file that passes through every buffer of a run: larger than
+// the whole read-ahead, than the copy buffer that loads it into extended
+// memory or spreads it, and than the write-behind buffer of chart.qv.
+inline std::string LargeChart(int race) {
+  std::string chart = chart_fixture::SampleChart(race).Build();
+  EXPECT_GT(chart.size(), ReadAheadStream::kBlockCount * ReadAheadStream::kBlockSize);
+  EXPECT_GT(chart.size(), static_cast<size_t>(Stream::kLargestCopyBuffer));
+  EXPECT_GT(chart.size(), WriteBehindStream::kBlockSize);
+  return chart;
 }
 
 inline void WriteChart(const TempDir& dir, const std::string& name,
