@@ -10,6 +10,7 @@
 #include "common/buffered_streams.h"
 #include "glossary/fixture/resource_fixture.h"
 #include "glossary/qvtopics.h"
+#include "glossary/resource_config.h"
 #include "glossary/resource_file.h"
 #include "platform/faulty_file_system.h"
 #include "platform/forwarding_file_system.h"
@@ -53,12 +54,13 @@ TEST(QvtopicsPrefixes, EveryPrefixEndsWithTheProgramsOwnMessage) {
 }
 
 // The files of the fault and read sweeps pass through every buffer of a run:
-// QV.RES is larger than the whole read-ahead, and the glossary larger than
-// the write-behind buffer.
+// QV.RES is larger than the whole read-ahead, qv-res.cfg than the reader's
+// buffer, and the glossary than the write-behind buffer.
 void SetUpLargeGame(MemoryFileSystem& disk) {
   disk.AddFile("QV.RES", resource_fixture::SampleHelpFile(200));
   disk.AddFile("EXTRA.RES", resource_fixture::SampleExtraFile());
-  disk.AddFile("qv-res.cfg", "extra.res\r\n");
+  disk.AddFile("qv-res.cfg",
+               "; " + std::string(DosTextReader::kBufferSize, '-') + "\r\nextra.res\r\n");
 }
 
 // The tree entry, whose pages lie behind the index pages, to the end of QV.RES.

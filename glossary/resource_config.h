@@ -26,6 +26,9 @@ Text RegisteredHostName(const Text& hostLine);
 
 class DosTextReader {
  public:
+  // The bytes one read of the file asks for.
+  static constexpr size_t kBufferSize = 512;
+
   // Reads through `handle`, which stays the caller's to close.
   DosTextReader(FileSystem& files, FileSystem::Handle handle) : files_(files), handle_(handle) {}
 
@@ -43,7 +46,7 @@ class DosTextReader {
 
   FileSystem& files_;
   FileSystem::Handle handle_;
-  uint8_t buffer_[512];
+  uint8_t buffer_[kBufferSize];
   size_t next_ = 0;
   size_t filled_ = 0;
   bool ended_ = false;

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "glossary/fixture/resource_fixture.h"
+#include "glossary/resource_config.h"
 #include "platform/faulty_file_system.h"
 #include "platform/memory_file_system.h"
 #include "registrar/qvenrol.h"
@@ -43,7 +44,8 @@ const testing::ReplacementReports kReports = {
 TEST(QvenrolFaultSweep, TheConfigurationIsOldOrNew) {
   const std::optional<std::string> configs[] = {
       std::nullopt,
-      "; Trevic Resource Configuration File\r\nleague.res ; ship pages\r\nmaps.res\r\n"};
+      "; Trevic Resource Configuration File\r\nleague.res ; ship pages\r\nmaps.res\r\n" +
+          std::string(glossary::DosTextReader::kBufferSize, ';') + "\r\nlast.res\r\n"};
   for (const auto& oldConfig : configs) {
     std::optional<std::string> newConfig;
     {
@@ -164,7 +166,8 @@ TEST(QvenrolPrefixes, EveryPrefixEndsWithTheProgramsOwnMessage) {
 TEST(QvenrolReadFaults, AFailedReadChangesNothing) {
   const std::string oldConfig =
       "; Trevic Resource Configuration File\r\nleague.res ; ship pages\r\nmaps.res\r\n" +
-      std::string(600, ';') + "\r\nlast.res\r\n";  // more than one read of the reader
+      std::string(glossary::DosTextReader::kBufferSize + 88, ';') +
+      "\r\nlast.res\r\n";  // more than one read of the reader
   auto setUp = [&](MemoryFileSystem& disk) { SetUpTrevicDirectory(disk, oldConfig); };
   MemoryFileSystem clean;
   setUp(clean);

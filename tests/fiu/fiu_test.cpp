@@ -18,6 +18,7 @@
 
 #include "cleaner/fixture/game_fixture.h"
 #include "glossary/fixture/resource_fixture.h"
+#include "glossary/resource_config.h"
 #include "merger/fixture/chart_builder.h"
 #include "tests/support/test_support.h"
 #include "unpacker/fixture/result_file_builder.h"
@@ -281,14 +282,15 @@ TEST(OperatingSystemFaults, QvfuseMergeAndSpread) {
   Job job;
   job.program = "qvfuse";
   job.args = {"game"};
+  // One file larger than the whole read-ahead and the copy buffer.
   job.files = {{"game/chart1.qv", chart_fixture::SmallChart(1)},
-               {"game/chart2.qv", chart_fixture::SmallChart(2)},
+               {"game/chart2.qv", chart_fixture::SampleChart(2).Build()},
                {"game/chart.qv", "the old merged file"}};
   job.exitCodes = {0, 1};
   job.failureMessages = {"QVFUSE: "};
   job.stateFiles = {"game/chart.qv"};
   SweepJob(job, kErrors);
-  job.files["game/chart.qv"] = chart_fixture::SmallChart(4);
+  job.files["game/chart.qv"] = chart_fixture::SampleChart(4).Build();
   job.args = {"-s", "game", "1", "3"};
   job.stateFiles = {"game/chart1.qv", "game/chart3.qv"};
   SweepJob(job, kErrors);
@@ -297,13 +299,17 @@ TEST(OperatingSystemFaults, QvfuseMergeAndSpread) {
 TEST(OperatingSystemFaults, Qvtopics) {
   Job job;
   job.program = "qvtopics";
-  job.files = {{"game/QV.RES", resource_fixture::HelpFile()},
-               {"game/EXTRA.RES", resource_fixture::ExtraFile()},
-               {"game/qv-res.cfg", "extra.res\r\n"}};
-  job.input = "a\n";
+  // QV.RES larger than the whole read-ahead, qv-res.cfg than the reader's
+  // buffer; the tree entry reads its pages to the end of QV.RES and writes a
+  // glossary larger than the write-behind buffer.
+  job.files = {{"game/QV.RES", resource_fixture::SampleHelpFile(200)},
+               {"game/EXTRA.RES", resource_fixture::SampleExtraFile()},
+               {"game/qv-res.cfg", "; " + std::string(glossary::DosTextReader::kBufferSize, '-') +
+                                       "\r\nextra.res\r\n"}};
+  job.input = "b\n";
   job.exitCodes = {0};
   job.failureMessages = {"WARNING: ", "Error in resource file", "Can't open", "Can't create"};
-  job.partialFiles = {"game/INDEX.TXT"};
+  job.partialFiles = {"game/RULES.TXT"};
   job.workInGame = true;  // it looks for its files in the current directory
   SweepJob(job, kErrors);
 }
@@ -315,7 +321,8 @@ TEST(OperatingSystemFaults, Qvenrol) {
   job.args = {"extra.res", "; league pages"};
   job.files = {
       {"game/extra.res", resource_fixture::ExtraFile()},
-      {"game/qv-res.cfg", "; Trevic Resource Configuration File\r\nleague.res ; ship pages\r\n"}};
+      {"game/qv-res.cfg", "; Trevic Resource Configuration File\r\nleague.res ; ship pages\r\n" +
+                              std::string(glossary::DosTextReader::kBufferSize, ';') + "\r\n"}};
   job.exitCodes = {0, 1};
   job.failureMessages = {"ERROR: ", "WARNING: "};
   job.stateFiles = {"game/qv-res.cfg"};
