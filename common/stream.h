@@ -62,9 +62,9 @@ class Stream {
   void ClearError();
   static constexpr int32_t kLargestCopyBuffer = 32768;
   // Copies `count` bytes from the source's position to this position through
-  // one buffer of at most kLargestCopyBuffer bytes (never more than the heap's largest
-  // free block), or, piece by piece, straight into this stream's Room. Errors
-  // do not stop the loop; each side keeps its own.
+  // one buffer of at most kLargestCopyBuffer bytes (never more than the
+  // heap's largest free block), or, piece by piece, straight into this
+  // stream's Room. Errors do not stop the loop; each side keeps its own.
   void CopyFrom(Stream& source, int32_t count, Heap& heap);
   // A length byte, then that many characters; empty in the error state.
   Text ReadString();
