@@ -6,6 +6,7 @@
 // and a one-time fault leaves no temporary file behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -115,28 +116,19 @@ int ExpectRepairedByARunWithRoom(MemoryFileSystem& disk, const std::vector<std::
                                  const std::map<std::string, std::string>& before,
                                  const std::map<std::string, std::string>& withRoom,
                                  const std::vector<std::string>& stateFiles) {
-  auto others = [&](std::map<std::string, std::string> files) {
-    for (const auto& name : stateFiles) files.erase(name);
-    std::erase_if(files, [](const auto& file) { return file.first.ends_with(".QVNEW"); });
-    return files;
-  };
   int cut = 0;
-  for (const auto& [name, bytes] : others(UpperFiles(disk))) {
+  for (const auto& [name, bytes] : UpperFiles(disk)) {
     auto old = before.find(name);
     auto made = withRoom.find(name);
-    cut += (old == before.end() || old->second != bytes) &&
+    cut += std::find(stateFiles.begin(), stateFiles.end(), name) == stateFiles.end() &&
+           !name.ends_with(".QVNEW") && (old == before.end() || old->second != bytes) &&
            (made == withRoom.end() || made->second != bytes);
   }
   if (cut == 0) return 0;
   disk.SetDiskSize(SIZE_MAX);
   testing::InProcessHost run(args, "", &disk);
   EXPECT_EQ(run.Run(RunQvsplit), 0);
-  auto now = others(UpperFiles(disk)), wanted = others(withRoom);
-  for (const auto& [name, bytes] : wanted) {
-    EXPECT_TRUE(now.count(name) && now[name] == bytes)
-        << name << " is not repaired by a run with room: " << run.Output();
-  }
-  for (const auto& [name, bytes] : now) EXPECT_TRUE(wanted.count(name)) << name << " stays";
+  testing::ExpectRepaired(UpperFiles(disk), withRoom, stateFiles, run.Output());
   return cut;
 }
 

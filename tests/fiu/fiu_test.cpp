@@ -128,17 +128,7 @@ void ExpectRepairedByARunWithoutFaults(const Job& job, const std::string& execut
                                        const Files& faultFree) {
   RunResult again = testing::RunExecutable(executable, job.args, directory, job.input);
   EXPECT_EQ(again.exitCode, 0) << again.output;
-  auto others = [&](Files files) {
-    for (const auto& name : job.stateFiles) files.erase(name);
-    std::erase_if(files, [](const auto& file) { return file.first.ends_with(".QVNEW"); });
-    return files;
-  };
-  Files now = others(Snapshot(root)), wanted = others(faultFree);
-  for (const auto& [name, bytes] : wanted) {
-    EXPECT_TRUE(now.count(name) && now[name] == bytes)
-        << name << " is not repaired by a run without faults: " << again.output;
-  }
-  for (const auto& [name, bytes] : now) EXPECT_TRUE(wanted.count(name)) << name << " stays";
+  testing::ExpectRepaired(Snapshot(root), faultFree, job.stateFiles, again.output);
 }
 
 // The calls of each kind fail one at a time, then all of them, with each of

@@ -318,9 +318,10 @@ void SweepReadFaultsOfRuns(
 int PlayerOfFile(const std::string& name) {
   size_t start = name.find_last_of("/\\") + 1;
   // The Winplan form of the message file: MESS35n.DAT.
-  std::string prefix = name.substr(start, 6);
-  for (char& c : prefix) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (prefix == "MESS35") start += prefix.size();
+  const std::string winplanMessages = "MESS35";
+  if (AsciiUpperCase(name.substr(start, winplanMessages.size())) == winplanMessages) {
+    start += winplanMessages.size();
+  }
   size_t at = name.find_first_of("0123456789", start);
   return at == std::string::npos ? 0 : std::atoi(name.c_str() + at);
 }
@@ -330,12 +331,8 @@ void ExpectOnlyTheStoppedPlayersDataCut(const std::map<std::string, std::string>
                                         const std::map<std::string, std::string>& now,
                                         const std::string& output,
                                         const std::vector<std::string>& stateFiles) {
-  auto upper = [](std::string name) {
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return name;
-  };
-  auto baseName = [&](const std::string& name) {
-    return upper(name.substr(name.find_last_of("/\\") + 1));
+  auto baseName = [](const std::string& name) {
+    return AsciiUpperCase(name.substr(name.find_last_of("/\\") + 1));
   };
   const std::string unpacking = "Unpacking PLAYER";
   size_t line = output.rfind(unpacking);
@@ -351,7 +348,7 @@ void ExpectOnlyTheStoppedPlayersDataCut(const std::map<std::string, std::string>
       continue;
     }
     if (std::find(stateFiles.begin(), stateFiles.end(), name) != stateFiles.end() ||
-        upper(name).ends_with(TemporaryNameFor(""))) {
+        AsciiUpperCase(name).ends_with(TemporaryNameFor(""))) {
       continue;
     }
     std::string base = baseName(name);
@@ -359,6 +356,23 @@ void ExpectOnlyTheStoppedPlayersDataCut(const std::map<std::string, std::string>
         << name << " is neither old nor new, nor a file of the player the run stopped at";
     EXPECT_TRUE(resultFileStays) << name << " is cut, and " << resultFile << " is gone";
   }
+}
+
+void ExpectRepaired(const std::map<std::string, std::string>& now,
+                    const std::map<std::string, std::string>& wanted,
+                    const std::vector<std::string>& stateFiles, const std::string& output) {
+  auto others = [&](std::map<std::string, std::string> files) {
+    for (const auto& name : stateFiles) files.erase(name);
+    std::erase_if(files, [](const auto& file) {
+      return AsciiUpperCase(file.first).ends_with(TemporaryNameFor(""));
+    });
+    return files;
+  };
+  auto is = others(now), want = others(wanted);
+  for (const auto& [name, bytes] : want) {
+    EXPECT_TRUE(is.count(name) && is[name] == bytes) << name << " is not repaired: " << output;
+  }
+  for (const auto& [name, bytes] : is) EXPECT_TRUE(want.count(name)) << name << " stays";
 }
 
 void ExpectNoTemporaryFileLeft(const MemoryFileSystem& disk) {

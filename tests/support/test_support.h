@@ -217,6 +217,14 @@ void ExpectOnlyTheStoppedPlayersDataCut(const std::map<std::string, std::string>
                                         const std::string& output,
                                         const std::vector<std::string>& stateFiles);
 
+// What a second run, with room and without faults, makes of what a run that
+// met a full disk left (`now`): every file as in `wanted`, and no other, but
+// for `stateFiles` and temporary files, which have checks of their own.
+// `output` is the second run's console.
+void ExpectRepaired(const std::map<std::string, std::string>& now,
+                    const std::map<std::string, std::string>& wanted,
+                    const std::vector<std::string>& stateFiles, const std::string& output);
+
 // Puts a directory at every name that a replacement of the file at `path`
 // could give its temporary file, so that the replacement cannot be made.
 void TakeEveryTemporaryName(const std::string& path);
