@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/ascii.h"
+#include "platform/game_directory.h"
 #include "platform/option_table.h"
 
 namespace qv::cleaner {
@@ -60,24 +61,18 @@ void ApplyOption(std::string_view rest, Settings& settings) {
   HaltInvalid();
 }
 
-bool EndsInSeparator(std::string_view text) {
-  return !text.empty() && (text.back() == ':' || text.back() == '\\' || text.back() == '/');
-}
-
-// File names use the directory as it was typed: on this host an upper-cased
-// path may name another directory that differs from it only in case.
-void SetDirectory(const std::string& given, Settings& settings) {
+void SetDirectory(Host& host, const std::string& given, Settings& settings) {
   if (settings.directoryGiven) HaltInvalid();
   settings.directoryGiven = true;
-  settings.gameDirectory = given;
-  if (!EndsInSeparator(given)) settings.gameDirectory += '\\';
-  settings.shownDirectory = AsciiUpperCase(settings.gameDirectory);
+  GameDirectory directory = ReadGameDirectory(host.files, given);
+  settings.gameDirectory = std::move(directory.open);
+  settings.shownDirectory = std::move(directory.shown);
 }
 
-void ReadParameter(const Host& host, const std::string& parameter, Settings& settings) {
+void ReadParameter(Host& host, const std::string& parameter, Settings& settings) {
   // An empty parameter would otherwise become the directory "\", the root.
   if (parameter.empty()) HaltInvalid();
-  if (host.IsPathParameter(parameter)) return SetDirectory(parameter, settings);
+  if (host.IsPathParameter(parameter)) return SetDirectory(host, parameter, settings);
   std::string upper = AsciiUpperCase(parameter);
   if (upper[0] == '-' || upper[0] == '/')
     return ApplyOption(std::string_view(upper).substr(1), settings);
@@ -88,7 +83,7 @@ void ReadParameter(const Host& host, const std::string& parameter, Settings& set
     settings.playersGiven = true;
     return;
   }
-  SetDirectory(parameter, settings);
+  SetDirectory(host, parameter, settings);
 }
 
 }  // namespace

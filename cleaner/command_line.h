@@ -17,10 +17,10 @@ struct Settings {
   std::array<bool, kLastPlayer + 1> players{};  // indexed by player number
   bool playersGiven = false;
   bool directoryGiven = false;
-  // The game directory as given, with its closing separator: the prefix of
-  // every file name. Empty means the current directory.
+  // The game directory (ReadGameDirectory), with its closing separator: the
+  // prefix of every file name. Empty means the current directory.
   std::string gameDirectory;
-  // The same in upper case, as the confirmation shows it.
+  // Its DOS text, as the confirmation shows it.
   std::string shownDirectory;
 };
 

@@ -43,15 +43,15 @@ OpenedChart OpenChartFile(RunState& state, const Text& name) {
   auto file = std::make_unique<DosFileStream>(state.host.files, name, DosFileStream::kOpenRead);
   if (file->Status != kStreamOk) {
     if (file->ErrorInfo == kDosTooManyOpenFiles) state.FatalError(kOutOfHandles);
-    state.FatalError("Can't open `" + name.str() + "'.");
+    state.FatalError("Can't open `" + state.settings.Shown(name).str() + "'.");
   }
   int32_t size = file->GetSize();
   uint8_t magic[kMagicSize];
   file->ReadBlock(magic, kMagicSize);
   file->Seek(0);
   if (file->Status != kStreamOk || !IsMagic(magic)) {
-    state.FatalError("Bad file format: " + name.str() + std::string(kMessageLineBreak) +
-                     std::string(kBadFormatExplanation));
+    state.FatalError("Bad file format: " + state.settings.Shown(name).str() +
+                     std::string(kMessageLineBreak) + std::string(kBadFormatExplanation));
   }
   return {std::move(file), size};
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/strings.h"
+#include "platform/game_directory.h"
 #include "platform/option_table.h"
 
 namespace qv::merger {
@@ -149,7 +150,10 @@ std::optional<int> ReadRaceNumber(std::string_view text) {
   return value;
 }
 
-void MakePrefix(Settings& settings) { JoinPath(settings.gameDirectory, Text()); }
+void MakePrefix(Settings& settings) {
+  JoinPath(settings.gameDirectory, Text());
+  JoinPath(settings.shownDirectory, Text());
+}
 
 bool ScanForFiles(RunState& state) {
   bool any = false;
@@ -181,8 +185,9 @@ void ReadCommandLine(RunState& state) {
       continue;
     }
     if (haveDirectory) state.FatalError("Too many directory names.");
-    // A host path keeps its spelling; DOS names are upper-cased as given.
-    settings.gameDirectory = isPath ? Text(argument) : parameter;
+    GameDirectory directory = ReadGameDirectory(state.host.files, Text(argument).view());
+    settings.gameDirectory = Text(directory.open);
+    settings.shownDirectory = Text(directory.shown);
     haveDirectory = true;
   }
   MakePrefix(settings);
@@ -198,6 +203,7 @@ void RunDialogue(RunState& state) {
   for (;;) {
     state.host.console.WriteLine();
     settings.gameDirectory = Text(Answer(state, "Game directory (default: current directory): "));
+    settings.shownDirectory = settings.gameDirectory;
     MakePrefix(settings);
     if (ScanForFiles(state)) break;
     state.host.console.WriteLine(

@@ -97,13 +97,14 @@ TEST(QvfuseCommandLine, GivenRacesComeFirstAndAbsentOnesAreDropped) {
   EXPECT_TRUE(SameBytes(expected, result.output));
 }
 
-TEST(QvfuseCommandLine, AnAbsoluteHostPathKeepsItsSpelling) {
+// The directory is opened as typed and shown in its DOS form.
+TEST(QvfuseCommandLine, AnAbsoluteHostPathIsOpenedWithItsSpelling) {
   QV_SKIP_UNLESS_POSIX("host paths that begin with \"/\" and keep their spelling");
   TempDir dir;
   MakeDirectory(dir / "Game");
   WriteChart(dir, "Game/chart4.qv", SmallChart(4));
   RunResult result = RunQvfuse(dir, {dir / "Game"});
-  EXPECT_TRUE(SameBytes(MergeConsole(dir / "Game\\", {4}), result.output));
+  EXPECT_TRUE(SameBytes(MergeConsole(AsciiUpperCase(dir / "Game\\"), {4}), result.output));
 }
 
 // A game directory named in the host's character set is found, upper-cased

@@ -321,6 +321,7 @@ TEST(QvfuseFileHandles, RunningOutOfHandlesIsFatalWithDosFilesOnly) {
   int free = FreeFileHandles();
   TempDir dir;
   std::string prefix = dir / "";
+  std::string shown = AsciiUpperCase(prefix);  // as the messages show it
   int races = std::min(free + 1, 11);
   for (int race = 1; race <= races; ++race) {
     WriteFile(dir / ("chart" + std::to_string(race) + ".qv"), GoodChart());
@@ -336,7 +337,7 @@ TEST(QvfuseFileHandles, RunningOutOfHandlesIsFatalWithDosFilesOnly) {
   std::string opened;
   for (int race = 1; race <= races; ++race) {
     used += " " + std::to_string(race);
-    if (race <= free) opened += "  - opened " + prefix + "chart" + std::to_string(race) + ".qv\n";
+    if (race <= free) opened += "  - opened " + shown + "chart" + std::to_string(race) + ".qv\n";
   }
   EXPECT_TRUE(
       SameBytes(kBannerShown + Bullet(used) + Bullet("Using DOS files.") + opened +
@@ -359,10 +360,11 @@ TEST(QvfuseSpreadFaults, AFailedCopyIsWarnedAboutAndKeepsTheOldTarget) {
   files.failWritesOf = "chart5.qv";
   InProcessRun run = RunInProcess(files, xms, {"-s", dir / "", "3", "5"});
   std::string prefix = dir / "";
+  std::string shown = AsciiUpperCase(prefix);  // as the messages show it
   EXPECT_TRUE(SameBytes("QVFUSE v0.72 - Trevic starcharts file merger\n\n" + Bullet("Using XMS.") +
-                            "  - loaded " + prefix + "chart.qv into XMS\n" +
-                            Bullet(prefix + "chart3.qv.") + kBulletShown + prefix + "chart5.qv" +
-                            Warned("can't create file " + prefix + "chart5.qv") + Bullet("Done."),
+                            "  - loaded " + shown + "chart.qv into XMS\n" +
+                            Bullet(shown + "chart3.qv.") + kBulletShown + shown + "chart5.qv" +
+                            Warned("can't create file " + shown + "chart5.qv") + Bullet("Done."),
                         run.output));
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(ReadOrEmpty(dir / "chart3.qv"), merged);
@@ -373,10 +375,9 @@ TEST(QvfuseSpreadFaults, AFailedCopyIsWarnedAboutAndKeepsTheOldTarget) {
   files.failWritesOf = "\x01";
   files.failReadsOf = "chart.qv";
   run = RunInProcess(files, xms, {"-sm", dir / "", "3", "5"});
-  EXPECT_NE(run.output.find(Warned("can't create file " + prefix + "chart3.qv")), std::string::npos)
+  EXPECT_NE(run.output.find(Warned("can't create file " + shown + "chart3.qv")), std::string::npos)
       << run.output;
-  EXPECT_NE(run.output.find(Warned("can't create file " + prefix + "chart5.qv")),
-            std::string::npos);
+  EXPECT_NE(run.output.find(Warned("can't create file " + shown + "chart5.qv")), std::string::npos);
   EXPECT_EQ(ReadOrEmpty(dir / "chart3.qv"), "old race 3");
   EXPECT_EQ(ListDirectory(dir.path()), (std::vector<std::string>{"chart.qv", "chart3.qv"}));
 }
@@ -389,11 +390,12 @@ TEST(QvfuseInputFaults, AFileThatCantBeReadIntoExtendedMemoryIsFatal) {
   XmsDriver xms;
   files.failReadsOf = "chart2.qv";
   std::string prefix = dir / "";
+  std::string shown = AsciiUpperCase(prefix);  // as the messages show it
   InProcessRun run = RunInProcess(files, xms, {prefix});
   EXPECT_TRUE(SameBytes("QVFUSE v0.72 - Trevic starcharts file merger\n\n" +
                             Bullet("Using races 1 2") + Bullet("Using XMS.") + "  - loaded " +
-                            prefix + "chart1.qv into XMS\n" +
-                            Fatal("Can't read `" + prefix + "chart2.qv'."),
+                            shown + "chart1.qv into XMS\n" +
+                            Fatal("Can't read `" + shown + "chart2.qv'."),
                         run.output));
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(xms.FreeKb(), XmsDriver::kDefaultCapacityKb);  // both blocks given back
@@ -407,6 +409,7 @@ TEST(QvfuseOutputFaults, ReadOnlyFilesAreNotReplaced) {
   XmsDriver xms;
   files.readOnly = "chart.qv";
   std::string prefix = dir / "";
+  std::string shown = AsciiUpperCase(prefix);  // as the messages show it
   InProcessRun run = RunInProcess(files, xms, {prefix});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.output.find(Fatal("Can't create output file.")), std::string::npos) << run.output;
@@ -416,8 +419,7 @@ TEST(QvfuseOutputFaults, ReadOnlyFilesAreNotReplaced) {
   files.readOnly = "chart1.qv";
   run = RunInProcess(files, xms, {"-s", prefix, "1"});
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_NE(run.output.find(Warned("can't create file " + prefix + "chart1.qv")),
-            std::string::npos);
+  EXPECT_NE(run.output.find(Warned("can't create file " + shown + "chart1.qv")), std::string::npos);
   EXPECT_TRUE(SameBytes(GoodChart(), ReadOrEmpty(dir / "chart1.qv")));
   EXPECT_EQ(ListDirectory(dir.path()), (std::vector<std::string>{"chart.qv", "chart1.qv"}));
 }
@@ -476,18 +478,19 @@ TEST(QvfuseExtendedMemory, FilesFallBackToDosFilesWhenItRunsOut) {
   XmsDriver xms;
   xms.SetCapacityKb(2);
   std::string prefix = dir / "";
+  std::string shown = AsciiUpperCase(prefix);  // as the messages show it
   InProcessRun run = RunInProcess(files, xms, {prefix});
   EXPECT_TRUE(SameBytes("QVFUSE v0.72 - Trevic starcharts file merger\n\n" +
                             Bullet("Using races 1 2 3") + Bullet("Using XMS.") + "  - loaded " +
-                            prefix + "chart1.qv into XMS\n" + "  - opened " + prefix +
-                            "chart2.qv\n" + "  - loaded " + prefix + "chart3.qv into XMS\n" +
-                            Bullet("Pass 1") + Bullet("Pass 2") + Bullet("Done."),
+                            shown + "chart1.qv into XMS\n" + "  - opened " + shown + "chart2.qv\n" +
+                            "  - loaded " + shown + "chart3.qv into XMS\n" + Bullet("Pass 1") +
+                            Bullet("Pass 2") + Bullet("Done."),
                         run.output));
   EXPECT_EQ(xms.FreeKb(), 2u);  // every block was given back
 
   xms.SetInstalled(false);
   run = RunInProcess(files, xms, {prefix});
-  EXPECT_NE(run.output.find(Bullet("Using DOS files.") + "  - opened " + prefix + "chart1.qv\n"),
+  EXPECT_NE(run.output.find(Bullet("Using DOS files.") + "  - opened " + shown + "chart1.qv\n"),
             std::string::npos);
   EXPECT_EQ(run.exitCode, 0);
 }

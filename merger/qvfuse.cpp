@@ -22,7 +22,8 @@ void WriteStorageLine(RunState& state) {
 }
 
 void WarnUnconfirmed(RunState& state, const Text& name) {
-  state.Warning("file " + name.str() + " written, but the disk did not confirm it");
+  state.Warning("file " + state.settings.Shown(name).str() +
+                " written, but the disk did not confirm it");
 }
 
 void Spread(RunState& state) {
@@ -37,15 +38,15 @@ void Spread(RunState& state) {
     from.Seek(0);
     ReplacementStream target(state.host.files, name);
     if (!target.Created()) {
-      state.Warning("can't create file " + name.str());
+      state.Warning("can't create file " + settings.Shown(name).str());
       continue;
     }
-    state.host.console.Write(std::string(kBullet) + name.str());
+    state.host.console.Write(std::string(kBullet) + settings.Shown(name).str());
     target.stream().CopyFrom(from, source.size, state.host.heap);
     // A failed read or write keeps the old file.
     int committed = from.Status == kStreamOk ? target.Commit() : kDosReadFault;
     if (committed != kDosOk && committed != kReplaceUnconfirmed) {
-      state.Warning("can't create file " + name.str());
+      state.Warning("can't create file " + settings.Shown(name).str());
       continue;
     }
     state.host.console.WriteLine(".");
@@ -99,7 +100,8 @@ void MergeFiles(RunState& state) {
   // Data that could not be read are zeros in the merge.
   for (int i = 0; i < fileCount; ++i) {
     if (state.inputs[static_cast<size_t>(i)].stream->SourceFailure() != 0) {
-      state.FatalError(CantRead(ChartFileName(settings, settings.races[static_cast<size_t>(i)])));
+      state.FatalError(CantRead(
+          settings.Shown(ChartFileName(settings, settings.races[static_cast<size_t>(i)]))));
     }
   }
   for (InputFile& input : state.inputs) input.stream.reset();

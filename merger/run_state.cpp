@@ -2,7 +2,13 @@
 
 #include <string>
 
+#include "platform/game_directory.h"
+
 namespace qv::merger {
+
+Text Settings::Shown(const Text& name) const {
+  return Text(ShownName(name.view(), gameDirectory.view(), shownDirectory.view()));
+}
 
 void RunState::FatalError(std::string_view message) {
   for (InputFile& input : inputs) input.stream.reset();

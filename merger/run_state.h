@@ -20,13 +20,21 @@ namespace qv::merger {
 inline constexpr int kRaceCount = 11;
 
 struct Settings {
-  Text gameDirectory;  // after MakePrefix: empty, or ending in a separator
+  // The prefix of the names opened; after MakePrefix: empty, or ending in a
+  // separator.
+  Text gameDirectory;
+  // The same directory as the messages show it: upper-cased when it came from
+  // the command line, as typed in the dialogue.
+  Text shownDirectory;
   std::array<int, kRaceCount> races{};
   int raceCount = 0;
   std::array<bool, kRaceCount + 1> present{};  // by race number
   bool verbose = false;
   bool xmsAllowed = true;
   bool spread = false;
+
+  // A name of the game directory as the messages show it.
+  Text Shown(const Text& name) const;
 };
 
 struct InputFile {

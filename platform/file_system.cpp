@@ -14,6 +14,11 @@ bool IsExistingFile(FileSystem& files, std::string_view name) {
   return (attributes & (kAttrDirectory | kAttrVolumeLabel)) == 0;
 }
 
+bool IsExistingDirectory(FileSystem& files, std::string_view name) {
+  uint16_t attributes = 0;
+  return files.GetAttributes(name, attributes) == kDosOk && (attributes & kAttrDirectory) != 0;
+}
+
 int ReadFully(FileSystem& files, FileSystem::Handle handle, void* buffer, size_t count,
               size_t& done) {
   done = 0;

@@ -72,6 +72,8 @@ class FileSystem {
 bool PathExists(FileSystem& files, std::string_view name);
 // True when `name` is an existing file (not a directory or a volume label).
 bool IsExistingFile(FileSystem& files, std::string_view name);
+// True when `name` is an existing directory.
+bool IsExistingDirectory(FileSystem& files, std::string_view name);
 
 // Reads `count` bytes from the handle's position, fewer only where the file
 // ends: a read that delivers fewer is asked again for the rest, and only one

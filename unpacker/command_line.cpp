@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/ascii.h"
+#include "platform/game_directory.h"
 #include "platform/option_table.h"
 
 namespace qv::unpacker {
@@ -51,12 +52,10 @@ int PlayerNumber(const std::string& text) {
   return value >= kFirstPlayer && value <= kLastPlayer ? value : 0;
 }
 
-void SetDirectory(RunState& run, std::string directory, bool& given) {
+void SetDirectory(RunState& run, const std::string& parameter, bool& given) {
   if (given) InvalidParameter();
   given = true;
-  char last = directory.back();
-  if (last != ':' && last != '\\' && last != '/') directory += '\\';
-  run.settings.directory = std::move(directory);
+  run.settings.directory = ReadGameDirectory(run.host.files, parameter);
 }
 
 }  // namespace
@@ -90,7 +89,7 @@ void ReadCommandLine(RunState& run) {
       run.settings.players[player] = true;
       run.settings.playersGiven = true;
     } else {
-      SetDirectory(run, std::move(text), directoryGiven);
+      SetDirectory(run, parameter, directoryGiven);
     }
   }
 }

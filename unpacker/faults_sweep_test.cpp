@@ -88,14 +88,16 @@ void ExpectNoUseAfterFailedSync(const std::vector<Operation>& log) {
 }
 
 // A state file that cannot be written is warned about; CONTRLn.DAT (option W)
-// is a data file, whose failure is fatal.
+// is a data file, whose failure is fatal. The messages show the name in its
+// DOS form.
 const testing::ReplacementReports kReports = {
     [](const std::string& target) {
-      return std::vector<std::string>{"WARNING: Can't write " + target + ".",
-                                      "FATAL: Can't write " + target + "."};
+      std::string shown = AsciiUpperCase(target);
+      return std::vector<std::string>{"WARNING: Can't write " + shown + ".",
+                                      "FATAL: Can't write " + shown + "."};
     },
     [](const std::string& target) {
-      return "WARNING: " + target + " written, but the disk did not confirm it.";
+      return "WARNING: " + AsciiUpperCase(target) + " written, but the disk did not confirm it.";
     }};
 
 const std::vector<std::string> kStateFiles = {"GAME/CONTROL.DAT", "GAME/INIT.TMP"};

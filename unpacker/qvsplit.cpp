@@ -59,7 +59,7 @@ void UnpackPlayer(RunState& run, int player, InitWords& init) {
   }
   run.SyncDataFiles();
   if (!run.unwrittenFile.empty()) {
-    Halt(0, "FATAL: Can't write " + run.unwrittenFile + ".\r\n");
+    Halt(0, "FATAL: Can't write " + run.settings.directory.Shown(run.unwrittenFile) + ".\r\n");
   }
   if (run.resultError) {
     Halt(0, "FATAL: Error in RST file.\r\n");
@@ -75,7 +75,7 @@ void UnpackPlayer(RunState& run, int player, InitWords& init) {
 void Close(RunState& run, const InitWords& init) {
   if (run.unpackedCount == 0) {
     run.host.console.WriteLine("No RST files found - nothing unpacked.");
-    if (run.settings.directory.empty())
+    if (run.settings.directory.open.empty())
       run.host.console.WriteLine("Type \"QVSPLIT /?\" for a help screen.");
     return;
   }

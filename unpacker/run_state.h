@@ -12,6 +12,7 @@
 #include "common/game_files.h"
 #include "platform/byte_buffer.h"
 #include "platform/file_system.h"
+#include "platform/game_directory.h"
 #include "platform/process.h"
 
 namespace qv::unpacker {
@@ -25,7 +26,7 @@ struct Settings {
   bool skipWinplan = false;                     // option A
   std::array<bool, kLastPlayer + 1> players{};  // indexed by player number
   bool playersGiven = false;
-  std::string directory;  // empty, or ending in ":", "\" or "/"
+  GameDirectory directory;  // each prefix empty, or ending in ":", "\" or "/"
 };
 
 // Entries 1 to 2499 of the control table; element 0 is unused so that entry
@@ -71,7 +72,7 @@ struct RunState {
 
   // The name of a file of the game directory.
   std::string PathOf(std::string_view fileName) const {
-    return settings.directory + std::string(fileName);
+    return settings.directory.open + std::string(fileName);
   }
   bool Faulty() const { return resultError || !unwrittenFile.empty(); }
   void NoteUnwritten(const std::string& path) {

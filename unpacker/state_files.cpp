@@ -30,7 +30,7 @@ void ReadStateFile(RunState& run, std::string_view fileName, uint8_t* data, size
     files.Close(handle);
   }
   if (result != kDosOk) {
-    Halt(0, "FATAL: Can't read " + path + ".\r\n");
+    Halt(0, "FATAL: Can't read " + run.settings.directory.Shown(path) + ".\r\n");
   }
 }
 
@@ -43,11 +43,12 @@ void ReplaceGameFile(RunState& run, std::string_view fileName, const void* data,
   std::string path = run.PathOf(fileName);
   int result = ReplaceFile(run.host.files, path, data, size);
   if (result == kReplaceUnconfirmed) {
-    run.host.console.WriteLine("WARNING: " + path + " written, but the disk did not confirm it.");
+    run.host.console.WriteLine("WARNING: " + run.settings.directory.Shown(path) +
+                               " written, but the disk did not confirm it.");
   } else if (result != kDosOk && dataFile) {
     run.NoteUnwritten(path);
   } else if (result != kDosOk) {
-    run.host.console.WriteLine("WARNING: Can't write " + path + ".");
+    run.host.console.WriteLine("WARNING: Can't write " + run.settings.directory.Shown(path) + ".");
   }
 }
 

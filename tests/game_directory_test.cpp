@@ -1,0 +1,72 @@
+// The game directory on a host that tells case apart: every program that
+// takes one reads it by the same rule. Beside `game/`, which holds the game,
+// stands an empty `GAME/`; whichever way `game` is typed, each program works
+// in `game/`, and its messages show the directory in its DOS form.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "merger/fixture/chart_builder.h"
+#include "tests/support/test_support.h"
+#include "unpacker/fixture/result_file_builder.h"
+
+namespace qv {
+namespace {
+
+using testing::RunResult;
+using testing::TempDir;
+
+struct ProgramCase {
+  const char* program;
+  std::vector<std::string> options;
+  const char* input;
+  // A file of game/ that the run makes or deletes, and whether it is there
+  // after the run.
+  const char* file;
+  bool fileAfter;
+  // What the console shows before the directory's DOS text ("" for nothing).
+  const char* shownAfter;
+};
+
+const ProgramCase kPrograms[] = {
+    {"qvsplit", {"1"}, "", "SHIP1.DAT", true, ""},
+    {"qvfuse", {"/m"}, "", "chart.qv", true, "  - opened "},
+    {"qvclean", {}, "y\n", "SHIP1.DAT", false, "Kill all game files in "},
+};
+
+// How the directory is typed: relative, with a closing "/", or as a host
+// path (the temporary directory stands for "@").
+const char* const kTypedNames[] = {"game", "game/", "@/game"};
+
+TEST(GameDirectory, EveryProgramWorksInTheDirectoryAsTypedAndShowsItsDosForm) {
+  QV_SKIP_UNLESS_POSIX("a file system that tells case apart");
+  for (const ProgramCase& c : kPrograms) {
+    for (std::string typed : kTypedNames) {
+      SCOPED_TRACE(std::string(c.program) + " " + typed);
+      TempDir dir;
+      std::string name = typed.starts_with("@") ? dir.path() + typed.substr(1) : typed;
+      testing::MakeDirectory(dir / "game");
+      testing::MakeDirectory(dir / "GAME");
+      testing::WriteFile(dir / "game/PLAYER1.RST",
+                         result_fixture::Build(result_fixture::SampleResult()).bytes);
+      testing::WriteFile(dir / "game/chart1.qv", chart_fixture::SmallChart(1));
+      if (!c.fileAfter) testing::WriteFile(dir / ("game/" + std::string(c.file)), "data");
+      std::vector<std::string> args = c.options;
+      args.push_back(name);
+      RunResult run =
+          testing::RunExecutable(testing::ProgramPath(c.program), args, dir.path(), c.input);
+      EXPECT_EQ(testing::FileExistsOnDisk(dir / ("game/" + std::string(c.file))), c.fileAfter)
+          << run.output;
+      EXPECT_TRUE(testing::ListDirectory(dir / "GAME").empty());
+      std::string shown = AsciiUpperCase(name);
+      if (!shown.ends_with("/")) shown += "\\";
+      if (*c.shownAfter != '\0') {
+        EXPECT_NE(run.output.find(c.shownAfter + shown), std::string::npos) << run.output;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv
