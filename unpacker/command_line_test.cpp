@@ -4,6 +4,10 @@
 
 #include "unpacker/test_support.h"
 
+#ifndef _WIN32
+#include "platform/posix_file_system.h"
+#endif
+
 namespace qv::testing {
 namespace {
 
@@ -132,6 +136,40 @@ TEST(QvsplitCommandLine, TakesAnExistingPathThatBeginsWithASlashAsTheDirectory) 
   EXPECT_TRUE(run.output.ends_with("1 RST file unpacked.\n")) << run.output;
   EXPECT_TRUE(game.Has("PLAYER4.RST"));
   EXPECT_TRUE(game.Has("GEN4.DAT"));
+}
+
+// Case folding folds the letters only: "[" and "{", "@" and "`", "]" and "}",
+// "\\" and "|" differ by the bit that tells a letter's case, and are different
+// characters all the same. The directory lookup ignoring case, alone and in
+// a run, finds the letters' pair and none of the others.
+TEST(QvsplitCommandLine, CaseFoldingFoldsTheLettersOnly) {
+  QV_SKIP_UNLESS_POSIX("names that hold \"|\" and \"\\\\\" and a host that tells case apart");
+  struct Case {
+    std::string typed;
+    std::string existing;
+    bool found;
+  };
+  const Case cases[] = {
+      {"game[1", "game{1", false}, {"game{1", "game[1", false},  {"game@1", "game`1", false},
+      {"game`1", "game@1", false}, {"game]1", "game}1", false},  {"game}1", "game]1", false},
+      {"game^1", "game~1", false}, {"game|1", "game\\1", false}, {"GAME1", "game1", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed + " for " + c.existing);
+    Game game;
+    MakeDirectory(game.dir / c.existing);
+    game.Put(c.existing + "/PLAYER3.RST",
+             result_fixture::Build(result_fixture::SampleResult()).bytes);
+#ifndef _WIN32
+    std::string resolved = ResolveHostPath(game.dir / (c.typed + "/PLAYER3.RST"));
+    EXPECT_EQ(resolved == game.dir / (c.existing + "/PLAYER3.RST"), c.found) << resolved;
+#endif
+    RunResult run = game.Run({"/d", "3", c.typed});
+    EXPECT_EQ(game.Has(c.existing + "/GEN3.DAT"), c.found) << run.output;
+    if (!c.found) {
+      EXPECT_TRUE(SameBytes(kBanner + "Can't open PLAYER3.RST.\n\n" + kNothing, run.output));
+    }
+  }
 }
 
 TEST(QvsplitCommandLine, NamedPlayersWithoutAResultFileAreReported) {
