@@ -26,10 +26,6 @@ inline constexpr std::string_view kRecordFileList = "CONTROL.DAT INIT.TMP";
 inline constexpr std::string_view kSettingsFileList =
     "STAT.QV CONFIG.QV HCONFIG.HST RN.DAT PCONFIG.SRC";
 
-// The entry with the player number put directly in front of its dot:
-// BDATA.DAT gives BDATA3.DAT for player 3.
-std::string PlayerFileName(std::string_view entry, int player);
-
 // Calls `visit` with each entry of a space-separated list, in order.
 template <typename Visit>
 void ForEachEntry(std::string_view list, Visit visit) {

@@ -7,6 +7,7 @@
 #include "cleaner/command_line.h"
 #include "cleaner/file_lists.h"
 #include "cleaner/init_table.h"
+#include "common/game_files.h"
 #include "platform/dos_error.h"
 #include "platform/file_system.h"
 #include "platform/release.h"

@@ -2,12 +2,17 @@
 
 #include <string>
 
+#include "common/game_files.h"
 #include "common/strings.h"
 #include "platform/game_directory.h"
 #include "platform/option_table.h"
 
 namespace qv::merger {
 namespace {
+
+// The merged file; the number of a race in front of its dot names that race's
+// file (chart3.qv).
+constexpr std::string_view kMergedChartName = "chart.qv";
 
 constexpr std::string_view kUsage[] = {
     "Usage: QVFUSE [options] [\xAEgamedir\xAF] [\xAErace\xAF \xAErace\xAF ...]",
@@ -126,7 +131,7 @@ std::string UsageScreen() {
 
 Text ChartFileName(const Settings& settings, int race) {
   Text name = settings.gameDirectory;
-  name.Append(race == 0 ? std::string("chart.qv") : "chart" + std::to_string(race) + ".qv");
+  name.Append(race == 0 ? std::string(kMergedChartName) : PlayerFileName(kMergedChartName, race));
   return name;
 }
 

@@ -42,7 +42,7 @@ void EraseResultFile(RunState& run, const std::string& name) {
 }
 
 void UnpackPlayer(RunState& run, int player, InitWords& init) {
-  std::string name = "PLAYER" + std::to_string(player) + ".RST";
+  std::string name = PlayerFileName("PLAYER", player, ".RST");
   FileSystem::Handle handle;
   if (run.host.files.Open(run.PathOf(name), OpenAccess::kReadOnly, handle) != kDosOk) {
     if (run.settings.playersGiven) {

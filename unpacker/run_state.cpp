@@ -26,8 +26,4 @@ std::string RightAligned4(long long value) {
   return digits;
 }
 
-std::string PlayerFileName(std::string_view base, int player, std::string_view extension) {
-  return std::string(base) + std::to_string(player) + std::string(extension);
-}
-
 }  // namespace qv::unpacker

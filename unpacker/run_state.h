@@ -83,10 +83,6 @@ struct RunState {
 // `value` right-aligned in four characters (wider values take their width).
 std::string RightAligned4(long long value);
 
-// "base" followed by the player number and the extension: ("SHIP", 3, ".DAT")
-// gives "SHIP3.DAT".
-std::string PlayerFileName(std::string_view base, int player, std::string_view extension);
-
 // Deletes a file of the game directory, ignoring any failure.
 void DeleteFile(RunState& run, std::string_view fileName);
 
