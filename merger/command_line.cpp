@@ -4,6 +4,7 @@
 
 #include "common/game_files.h"
 #include "common/strings.h"
+#include "platform/code_page.h"
 #include "platform/game_directory.h"
 #include "platform/option_table.h"
 
@@ -77,7 +78,9 @@ void ReadOptions(RunState& state, const Text& parameter) {
       if (option.letter == parameter[i]) found = &option;
     }
     if (found == nullptr) {
-      state.FatalError(std::string("Invalid option `") + parameter[0] + parameter[i] +
+      // A host character escaped in the text is shown whole.
+      state.FatalError("Invalid option `" + parameter.str().substr(0, 1) +
+                       parameter.str().substr(i, CharacterLengthAt(parameter.view(), i)) +
                        "'. Use `qvfuse -?' for help.");
     }
     state.settings.*(found->setting) = found->value;

@@ -47,6 +47,8 @@ TEST(QvfuseCommandLine, ErrorsAndUsage) {
       {{"/v", "-?", "-x", "6", "6"}, kUsageShown, 0},
       {{"-x"}, Fatal("Invalid option `-X'. Use `qvfuse -?' for help."), 1},
       {{"/sVq"}, Fatal("Invalid option `/Q'. Use `qvfuse -?' for help."), 1},
+      // A character that code page 437 lacks is shown whole.
+      {{"/v\xD0\x96"}, Fatal("Invalid option `/\xD0\x96'. Use `qvfuse -?' for help."), 1},
       {{"6", "6"}, Fatal("Race number `6' specified twice."), 1},
       {{"game", "other"}, Fatal("Too many directory names."), 1},
       {{"empty"}, Fatal("Specified directory doesn't contain starcharts files."), 1},

@@ -1,5 +1,6 @@
 #include "platform/code_page.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace qv {
@@ -164,11 +165,9 @@ std::string HostFromDos(std::string_view text, bool consoleLineEnds) {
   size_t at = 0;
   while (at < text.size()) {
     uint8_t byte = ByteAt(text, at);
-    if (byte == kEscape && at + 1 < text.size() && ByteAt(text, at + 1) >= 0x80) {
-      size_t length = ValidSequenceAt(text, at + 1);
-      if (length < 2) length = 1;
-      host.append(text.substr(at + 1, length));
-      at += 1 + length;
+    if (size_t length = byte == kEscape ? CharacterLengthAt(text, at) : 1; length > 1) {
+      host.append(text.substr(at + 1, length - 1));
+      at += length;
       continue;
     }
     if (byte == kEscape && consoleLineEnds && at + 1 < text.size() && text[at + 1] == '\n') {
@@ -183,6 +182,11 @@ std::string HostFromDos(std::string_view text, bool consoleLineEnds) {
     ++at;
   }
   return host;
+}
+
+size_t CharacterLengthAt(std::string_view text, size_t at) {
+  if (ByteAt(text, at) != kEscape || at + 1 >= text.size() || ByteAt(text, at + 1) < 0x80) return 1;
+  return 1 + std::max<size_t>(ValidSequenceAt(text, at + 1), 1);
 }
 
 size_t UnfinishedEscapeLength(std::string_view text) {

@@ -32,6 +32,10 @@ std::string HostFromDos(std::string_view text, bool consoleLineEnds = false);
 // rest is still to come (a CR, or a CR and part of a UTF-8 sequence).
 size_t UnfinishedEscapeLength(std::string_view text);
 
+// The length of the character at `at` of program text: 1, or for an escaped
+// host character the CR and the bytes that follow it.
+size_t CharacterLengthAt(std::string_view text, size_t at);
+
 // True when every byte is ASCII: such a text is the same in both forms.
 inline bool IsAscii(std::string_view text) {
   for (char c : text) {

@@ -147,7 +147,13 @@ TEST(Host, TellsPathParametersFromOptionGroups) {
   testing::InProcessHost run;
   EXPECT_TRUE(run.host.IsPathParameter(dir / "game"));
   EXPECT_TRUE(run.host.IsPathParameter(dir / "GAME"));
+  // A path whose folder exists, though it does not itself.
+  EXPECT_TRUE(run.host.IsPathParameter(dir / "no such game"));
+  EXPECT_TRUE(run.host.IsPathParameter(dir / "game/no such game/"));
+  EXPECT_FALSE(run.host.IsPathParameter(dir / "no such folder/game"));
   EXPECT_FALSE(run.host.IsPathParameter("/d/x"));
+  EXPECT_FALSE(run.host.IsPathParameter("/t/x"));
+  EXPECT_FALSE(run.host.IsPathParameter("/d"));
   EXPECT_FALSE(run.host.IsPathParameter("-d"));
 }
 

@@ -40,10 +40,12 @@ struct Host {
   // quoted words give the same tail as on POSIX.
   std::string CommandTail() const;
   // The one rule of this host for classifying a parameter. On POSIX, one that
-  // begins with "/" and names an existing file or directory is a path, not an
-  // option group ("/home/me/game" is a directory, "/d/x" the options D and X).
-  // On Windows "/" begins no absolute path, so such a parameter is always an
-  // option group, as under DOS.
+  // begins with "/" is a path, not an option group, when it names an existing
+  // file or directory, or when its folder (all before its last "/", the root
+  // aside) is an existing directory: "/home/me/game" and "/home/me/no such
+  // game" are directories, "/d/x" the options D and X. On Windows "/" begins
+  // no absolute path, so such a parameter is always an option group, as under
+  // DOS.
   bool IsPathParameter(std::string_view parameter) const;
 
   std::optional<std::string> rawCommandTail = std::nullopt;  // where the host passes one

@@ -15,7 +15,13 @@
 namespace qv {
 
 bool Host::IsPathParameter(std::string_view parameter) const {
-  return !parameter.empty() && parameter[0] == '/' && PathExists(files, parameter);
+  if (parameter.empty() || parameter[0] != '/') return false;
+  if (PathExists(files, parameter)) return true;
+  // The folder is what comes before the last name, closing "/" aside. The root
+  // is the folder of every option group ("/d"), so it counts for none.
+  size_t folder = parameter.find_last_of('/', parameter.find_last_not_of('/'));
+  return folder != std::string_view::npos && folder > 0 &&
+         IsExistingDirectory(files, parameter.substr(0, folder));
 }
 
 namespace {

@@ -68,5 +68,34 @@ TEST(GameDirectory, EveryProgramWorksInTheDirectoryAsTypedAndShowsItsDosForm) {
   }
 }
 
+// A parameter that begins with "/" and names no existing file or directory
+// is still a path when its folder exists: each program gives its own message
+// for a game directory without its files.
+TEST(GameDirectory, APathThatDoesNotExistIsAGameDirectoryWithoutItsFiles) {
+  QV_SKIP_UNLESS_POSIX("host paths that begin with \"/\"");
+  TempDir dir;
+  std::string missing = dir / "no such game";
+  struct Case {
+    const char* program;
+    std::string ending;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {"qvsplit", "\n\nNo RST files found - nothing unpacked.\n", 0},
+      {"qvfuse", "\n\n\rQVFUSE: Specified directory doesn't contain starcharts files.\n", 1},
+      {"qvclean",
+       "Kill all game files in " + AsciiUpperCase(missing) +
+           "\\ (y/n)?: No player data files found.\n",
+       0},
+  };
+  for (const Case& c : cases) {
+    RunResult run =
+        testing::RunExecutable(testing::ProgramPath(c.program), {missing}, dir.path(), "y\n");
+    EXPECT_TRUE(run.output.ends_with(c.ending)) << c.program << ":\n" << run.output;
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.program;
+    EXPECT_TRUE(testing::ListDirectory(dir.path()).empty()) << c.program;
+  }
+}
+
 }  // namespace
 }  // namespace qv
