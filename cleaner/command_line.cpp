@@ -16,20 +16,15 @@ constexpr std::string_view kInvalidParameter = "Invalid Parameter. QVCLEAN /? fo
 constexpr long kNumberCeiling = 1000;
 
 // The options, in the order of the usage screen, whose lines they make.
-struct Option {
-  char letter;
-  bool Settings::*setting;  // null: accepted, and changes nothing
-  bool value;
-  const char* help;  // null: not on the usage screen
-};
-
-constexpr Option kOptions[] = {
-    {'X', &Settings::verbose, true, "verbose, show all file names"},
-    {'W', nullptr, false, nullptr},
-    {'L', &Settings::longKept, true,
-     "remove files usually kept longer (`Auto' options, statistics, etc.),\r\n"
-     "\tthose are retained by default."},
-};
+constexpr auto kOptions = MakeOptionTable<Settings>(
+    OptionGrouping::kOneLetter,
+    {
+        {'X', &Settings::verbose, true, "verbose, show all file names"},
+        {'W', nullptr, false, nullptr},
+        {'L', &Settings::longKept, true,
+         "remove files usually kept longer (`Auto' options, statistics, etc.),\r\n"
+         "\tthose are retained by default."},
+    });
 
 [[noreturn]] void HaltInvalid() { Halt(0, std::string(kInvalidParameter)); }
 
@@ -50,15 +45,15 @@ bool ParseWholeNumber(std::string_view text, long& value) {
   return true;
 }
 
-void ApplyOption(std::string_view rest, Settings& settings) {
-  if (rest.size() != 1) HaltInvalid();
-  if (rest[0] == '?') Halt(0, UsageScreen());
-  for (const Option& option : kOptions) {
-    if (option.letter != rest[0]) continue;
-    if (option.setting != nullptr) settings.*(option.setting) = option.value;
-    return;
+void ApplyOption(std::string_view group, Settings& settings) {
+  switch (kOptions.ReadGroup(group, settings).kind) {
+    case OptionGroupEnd::kDone:
+      return;
+    case OptionGroupEnd::kUsage:
+      Halt(0, UsageScreen());
+    case OptionGroupEnd::kInvalid:
+      HaltInvalid();
   }
-  HaltInvalid();
 }
 
 void SetDirectory(Host& host, const std::string& given, Settings& settings) {
@@ -74,8 +69,7 @@ void ReadParameter(Host& host, const std::string& parameter, Settings& settings)
   if (parameter.empty()) HaltInvalid();
   if (host.IsPathParameter(parameter)) return SetDirectory(host, parameter, settings);
   std::string upper = AsciiUpperCase(parameter);
-  if (upper[0] == '-' || upper[0] == '/')
-    return ApplyOption(std::string_view(upper).substr(1), settings);
+  if (upper[0] == '-' || upper[0] == '/') return ApplyOption(upper, settings);
   long number = 0;
   if (ParseWholeNumber(upper, number)) {
     if (number < kFirstPlayer || number > kLastPlayer) HaltInvalid();
@@ -96,15 +90,12 @@ std::string UsageScreen() {
       "Default is `delete all player's files', which may be overridden by\r\n"
       "specifying a list of players.\r\n"
       "\r\n";
-  for (const Option& option : kOptions) {
-    if (option.help == nullptr) continue;
-    usage += std::string("/") + AsciiLower(option.letter) + "\t" + option.help + "\r\n";
-  }
+  usage += kOptions.UsageLines("/");
   usage += "\r\n";
   return usage;
 }
 
-std::string OptionLetters() { return OptionLettersOf(kOptions); }
+std::string OptionLetters() { return kOptions.Letters(); }
 
 Settings ReadCommandLine(Host& host) {
   Settings settings;

@@ -57,33 +57,23 @@ constexpr std::string_view kPrecedenceHelp[] = {
     "[Enter], and I'll try my very best anyway.",
 };
 
-// The options. The usage text leaves them to the documentation.
-struct Option {
-  char letter;
-  bool Settings::*setting;
-  bool value;
-};
-
-constexpr Option kOptions[] = {
-    {'S', &Settings::spread, true},
-    {'V', &Settings::verbose, true},
-    {'M', &Settings::xmsAllowed, false},
-};
+// The options. The usage text leaves them to the documentation (the manual
+// page), so they have no usage lines.
+constexpr auto kOptions = MakeOptionTable<Settings>(
+    OptionGrouping::kGrouped, {
+                                  {'S', &Settings::spread, true, nullptr},
+                                  {'V', &Settings::verbose, true, nullptr},
+                                  {'M', &Settings::xmsAllowed, false, nullptr},
+                              });
 
 void ReadOptions(RunState& state, const Text& parameter) {
-  for (size_t i = 1; i < parameter.length(); ++i) {
-    if (parameter[i] == '?') Halt(0, UsageScreen());
-    const Option* found = nullptr;
-    for (const Option& option : kOptions) {
-      if (option.letter == parameter[i]) found = &option;
-    }
-    if (found == nullptr) {
-      // A host character escaped in the text is shown whole.
-      state.FatalError("Invalid option `" + parameter.str().substr(0, 1) +
-                       parameter.str().substr(i, CharacterLengthAt(parameter.view(), i)) +
-                       "'. Use `qvfuse -?' for help.");
-    }
-    state.settings.*(found->setting) = found->value;
+  OptionGroupEnd end = kOptions.ReadGroup(parameter.view(), state.settings);
+  if (end.kind == OptionGroupEnd::kUsage) Halt(0, UsageScreen());
+  if (end.kind == OptionGroupEnd::kInvalid) {
+    // A host character escaped in the text is shown whole.
+    state.FatalError("Invalid option `" + parameter.str().substr(0, 1) +
+                     parameter.str().substr(end.at, CharacterLengthAt(parameter.view(), end.at)) +
+                     "'. Use `qvfuse -?' for help.");
   }
 }
 
@@ -173,7 +163,7 @@ bool ScanForFiles(RunState& state) {
   return any;
 }
 
-std::string OptionLetters() { return OptionLettersOf(kOptions); }
+std::string OptionLetters() { return kOptions.Letters(); }
 
 void ReadCommandLine(RunState& state) {
   Settings& settings = state.settings;

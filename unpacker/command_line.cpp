@@ -9,34 +9,27 @@
 namespace qv::unpacker {
 namespace {
 
-struct Option {
-  char letter;
-  bool Settings::*setting;
-  bool value;
-  const char* help;
-};
-
-constexpr Option kOptions[] = {
-    {'D', &Settings::eraseResultFiles, false, "don't erase RSTs after unpacking"},
-    {'X', &Settings::extendedStatus, true, "for extended status messages"},
-    {'W', &Settings::winplanFiles, true, "create Winplan files"},
-    {'T', &Settings::targetExtFiles, true, "create TARGETx.EXT files"},
-    {'F', &Settings::ignoreChecksums, true, "ignore checksum errors"},
-    {'A', &Settings::skipWinplan, true, "don't unpack Winplan section of RSTs"},
-};
+constexpr auto kOptions = MakeOptionTable<Settings>(
+    OptionGrouping::kGroupedLeadsPassedOver,
+    {
+        {'D', &Settings::eraseResultFiles, false, "don't erase RSTs after unpacking"},
+        {'X', &Settings::extendedStatus, true, "for extended status messages"},
+        {'W', &Settings::winplanFiles, true, "create Winplan files"},
+        {'T', &Settings::targetExtFiles, true, "create TARGETx.EXT files"},
+        {'F', &Settings::ignoreChecksums, true, "ignore checksum errors"},
+        {'A', &Settings::skipWinplan, true, "don't unpack Winplan section of RSTs"},
+    });
 
 [[noreturn]] void InvalidParameter() { Halt(0, "Invalid Parameter. QVSPLIT /? for help.\r\n"); }
 
 void ReadOptionGroup(RunState& run, const std::string& group) {
-  for (char c : group) {
-    if (c == '-' || c == '/') continue;
-    if (c == '?') Halt(0, UsageScreen());
-    const Option* found = nullptr;
-    for (const Option& option : kOptions) {
-      if (option.letter == c) found = &option;
-    }
-    if (found == nullptr) InvalidParameter();
-    run.settings.*(found->setting) = found->value;
+  switch (kOptions.ReadGroup(group, run.settings).kind) {
+    case OptionGroupEnd::kDone:
+      return;
+    case OptionGroupEnd::kUsage:
+      Halt(0, UsageScreen());
+    case OptionGroupEnd::kInvalid:
+      InvalidParameter();
   }
 }
 
@@ -67,14 +60,12 @@ std::string UsageScreen() {
       "The parameters may appear in any order, but must be separated by spaces.\r\n"
       "\r\n"
       "Valid options:\r\n";
-  for (const Option& option : kOptions) {
-    usage += std::string(" /") + AsciiLower(option.letter) + "\t" + option.help + "\r\n";
-  }
+  usage += kOptions.UsageLines(" /");
   usage += "\r\nReport bugs to <qv-utilities@example.org>\r\n";
   return usage;
 }
 
-std::string OptionLetters() { return OptionLettersOf(kOptions); }
+std::string OptionLetters() { return kOptions.Letters(); }
 
 void ReadCommandLine(RunState& run) {
   bool directoryGiven = false;

@@ -1,6 +1,8 @@
 // The manual page against the program: every line that the options add to a
 // run, checksum errors included, is either a count line or one of the
 // messages that the page lists, and the page says which options bring it.
+#include "tests/support/manual_page.h"
+
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -11,38 +13,6 @@ namespace qv::testing {
 namespace {
 
 using result_fixture::ResultContents;
-
-// The arguments of a macro line: blank-separated words, or quoted texts.
-std::vector<std::string> MacroArguments(const std::string& line) {
-  std::vector<std::string> arguments;
-  size_t at = line.find(' ');
-  while (at != std::string::npos && at < line.size()) {
-    while (at < line.size() && line[at] == ' ') ++at;
-    if (at >= line.size()) break;
-    size_t end;
-    if (line[at] == '"') {
-      end = line.find('"', at + 1);
-      if (end == std::string::npos) end = line.size();
-      arguments.push_back(line.substr(at + 1, end - at - 1));
-      at = end + 1;
-    } else {
-      end = line.find(' ', at);
-      if (end == std::string::npos) end = line.size();
-      arguments.push_back(line.substr(at, end - at));
-      at = end;
-    }
-  }
-  return arguments;
-}
-
-std::string Unescaped(std::string text) {
-  static const std::regex font(R"(\\f[BIRP])");
-  text = std::regex_replace(text, font, "");
-  static const std::regex hyphen(R"(\\-)");
-  text = std::regex_replace(text, hyphen, "-");
-  static const std::regex backslash(R"(\\e)");
-  return std::regex_replace(text, backslash, "\\\\");
-}
 
 std::string RegexQuoted(const std::string& text) {
   static const std::regex special(R"([.^$|()\[\]{}*+?\\])");

@@ -1,0 +1,51 @@
+// Each program's option table against its manual page: every option of the
+// table has its entry in the page's OPTIONS section, and the page describes
+// no option letter that the table lacks.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "cleaner/command_line.h"
+#include "merger/command_line.h"
+#include "platform/ascii.h"
+#include "tests/support/manual_page.h"
+#include "tests/support/test_support.h"
+#include "unpacker/command_line.h"
+
+namespace qv {
+namespace {
+
+// The option letters of the page's entries, upper-cased: a tag of one letter,
+// after a "-" or "/" where the page writes one.
+std::set<char> LettersOfThePage(const std::string& page) {
+  std::set<char> letters;
+  for (std::string tag : testing::OptionTags(page)) {
+    if (!tag.empty() && (tag[0] == '/' || tag[0] == '-')) tag.erase(0, 1);
+    if (tag.size() == 1 && tag != "?") letters.insert(AsciiUpper(tag[0]));
+  }
+  return letters;
+}
+
+TEST(ManualPages, ListEveryOptionOfTheProgramsTableAndNoOther) {
+  struct Case {
+    const char* program;
+    std::string letters;
+  };
+  const Case cases[] = {
+      {"qvsplit", unpacker::OptionLetters()},
+      {"qvfuse", merger::OptionLetters()},
+      {"qvclean", cleaner::OptionLetters()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    std::optional<std::string> page =
+        testing::ReadFile(QV_SOURCE_DIR "/man/" + std::string(c.program) + ".1");
+    ASSERT_TRUE(page.has_value());
+    ASSERT_FALSE(c.letters.empty());
+    EXPECT_EQ(LettersOfThePage(*page), std::set<char>(c.letters.begin(), c.letters.end()));
+  }
+}
+
+}  // namespace
+}  // namespace qv

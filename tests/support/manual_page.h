@@ -1,0 +1,22 @@
+// Reading the programs' manual pages (man/*.1) in tests: the arguments of a
+// macro line, the text without its font and character escapes, and the tags
+// of the OPTIONS section, so that tests can hold a page to its program.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qv::testing {
+
+// The arguments of a macro line: blank-separated words, or quoted texts.
+std::vector<std::string> MacroArguments(const std::string& line);
+
+// The text with its font changes taken out and "\-" and "\e" read as "-" and
+// "\".
+std::string Unescaped(std::string text);
+
+// The tag of each entry (".TP" and a ".B" line) of the page's OPTIONS
+// section, unescaped: "d", "/x", "--help".
+std::vector<std::string> OptionTags(const std::string& page);
+
+}  // namespace qv::testing
