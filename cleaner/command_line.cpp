@@ -45,17 +45,6 @@ bool ParseWholeNumber(std::string_view text, long& value) {
   return true;
 }
 
-void ApplyOption(std::string_view group, Settings& settings) {
-  switch (kOptions.ReadGroup(group, settings).kind) {
-    case OptionGroupEnd::kDone:
-      return;
-    case OptionGroupEnd::kUsage:
-      Halt(0, UsageScreen());
-    case OptionGroupEnd::kInvalid:
-      HaltInvalid();
-  }
-}
-
 void SetDirectory(Host& host, const std::string& given, Settings& settings) {
   if (settings.directoryGiven) HaltInvalid();
   settings.directoryGiven = true;
@@ -69,7 +58,8 @@ void ReadParameter(Host& host, const std::string& parameter, Settings& settings)
   if (parameter.empty()) HaltInvalid();
   if (host.IsPathParameter(parameter)) return SetDirectory(host, parameter, settings);
   std::string upper = AsciiUpperCase(parameter);
-  if (upper[0] == '-' || upper[0] == '/') return ApplyOption(upper, settings);
+  if (upper[0] == '-' || upper[0] == '/')
+    return kOptions.ReadGroupOrHalt(upper, settings, UsageScreen, kInvalidParameter);
   long number = 0;
   if (ParseWholeNumber(upper, number)) {
     if (number < kFirstPlayer || number > kLastPlayer) HaltInvalid();

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/ascii.h"
+#include "platform/process.h"
 
 namespace qv {
 
@@ -71,6 +72,20 @@ struct OptionTable {
       Apply(*row, settings);
     }
     return {OptionGroupEnd::kDone, group.size()};
+  }
+
+  // ReadGroup for a program whose option groups end the run, with exit code
+  // 0, at a "?" (with `usage()`) or at an invalid option (with `invalid`).
+  void ReadGroupOrHalt(std::string_view group, Settings& settings, std::string (*usage)(),
+                       std::string_view invalid) const {
+    switch (ReadGroup(group, settings).kind) {
+      case OptionGroupEnd::kDone:
+        return;
+      case OptionGroupEnd::kUsage:
+        Halt(0, usage());
+      case OptionGroupEnd::kInvalid:
+        Halt(0, std::string(invalid));
+    }
   }
 
   // One line per row that has one, in the table's order: `lead`, the letter

@@ -1,6 +1,7 @@
 #include "unpacker/command_line.h"
 
 #include <string>
+#include <string_view>
 
 #include "platform/ascii.h"
 #include "platform/game_directory.h"
@@ -20,18 +21,9 @@ constexpr auto kOptions = MakeOptionTable<Settings>(
         {'A', &Settings::skipWinplan, true, "don't unpack Winplan section of RSTs"},
     });
 
-[[noreturn]] void InvalidParameter() { Halt(0, "Invalid Parameter. QVSPLIT /? for help.\r\n"); }
+constexpr std::string_view kInvalidParameter = "Invalid Parameter. QVSPLIT /? for help.\r\n";
 
-void ReadOptionGroup(RunState& run, const std::string& group) {
-  switch (kOptions.ReadGroup(group, run.settings).kind) {
-    case OptionGroupEnd::kDone:
-      return;
-    case OptionGroupEnd::kUsage:
-      Halt(0, UsageScreen());
-    case OptionGroupEnd::kInvalid:
-      InvalidParameter();
-  }
-}
+[[noreturn]] void InvalidParameter() { Halt(0, std::string(kInvalidParameter)); }
 
 // The player number a parameter names, or 0. Leading zeros count for nothing,
 // however many there are; counting stops once the value is past every player.
@@ -75,7 +67,7 @@ void ReadCommandLine(RunState& run) {
     std::string text = AsciiUpperCase(parameter);
     bool optionGroup = (text[0] == '-' || text[0] == '/') && !run.host.IsPathParameter(parameter);
     if (optionGroup) {
-      ReadOptionGroup(run, text);
+      kOptions.ReadGroupOrHalt(text, run.settings, UsageScreen, kInvalidParameter);
     } else if (int player = PlayerNumber(text); player != 0) {
       run.settings.players[player] = true;
       run.settings.playersGiven = true;

@@ -23,18 +23,7 @@ std::string RegexQuoted(const std::string& text) {
 // entry, its italic words standing for any text.
 std::vector<std::regex> ListedMessages(const std::string& page) {
   std::vector<std::regex> messages;
-  std::istringstream lines(page);
-  std::string line;
-  bool inMessages = false, tagNext = false;
-  while (std::getline(lines, line)) {
-    if (line.starts_with(".SH")) inMessages = line == ".SH MESSAGES";
-    if (!inMessages) continue;
-    if (line == ".TP") {
-      tagNext = true;
-      continue;
-    }
-    if (!tagNext) continue;
-    tagNext = false;
+  for (const std::string& line : EntryTagLines(page, "MESSAGES")) {
     std::string macro = line.substr(0, line.find(' '));
     if (macro != ".B" && macro != ".BI" && macro != ".IB") continue;
     std::vector<std::string> arguments = MacroArguments(line);

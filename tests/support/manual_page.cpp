@@ -36,23 +36,26 @@ std::string Unescaped(std::string text) {
   return std::regex_replace(text, backslash, "\\\\");
 }
 
-std::vector<std::string> OptionTags(const std::string& page) {
+std::vector<std::string> EntryTagLines(const std::string& page, std::string_view section) {
   std::vector<std::string> tags;
   std::istringstream lines(page);
   std::string line;
-  bool inOptions = false, tagNext = false;
+  bool inSection = false, tagNext = false;
   while (std::getline(lines, line)) {
-    if (line.starts_with(".SH")) inOptions = line == ".SH OPTIONS";
-    if (!inOptions) continue;
-    if (line == ".TP") {
-      tagNext = true;
-      continue;
-    }
-    if (tagNext && line.starts_with(".B ")) {
-      std::vector<std::string> arguments = MacroArguments(line);
-      if (!arguments.empty()) tags.push_back(Unescaped(arguments[0]));
-    }
-    tagNext = false;
+    if (line.starts_with(".SH")) inSection = line == ".SH " + std::string(section);
+    if (!inSection) continue;
+    if (tagNext) tags.push_back(line);
+    tagNext = line == ".TP";
+  }
+  return tags;
+}
+
+std::vector<std::string> OptionTags(const std::string& page) {
+  std::vector<std::string> tags;
+  for (const std::string& line : EntryTagLines(page, "OPTIONS")) {
+    if (!line.starts_with(".B ")) continue;
+    std::vector<std::string> arguments = MacroArguments(line);
+    if (!arguments.empty()) tags.push_back(Unescaped(arguments[0]));
   }
   return tags;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qv::testing {
@@ -14,6 +15,10 @@ std::vector<std::string> MacroArguments(const std::string& line);
 // The text with its font changes taken out and "\-" and "\e" read as "-" and
 // "\".
 std::string Unescaped(std::string text);
+
+// The line after each ".TP" of the page's section `section` ("OPTIONS"): the
+// tag of each of its entries, as written.
+std::vector<std::string> EntryTagLines(const std::string& page, std::string_view section);
 
 // The tag of each entry (".TP" and a ".B" line) of the page's OPTIONS
 // section, unescaped: "d", "/x", "--help".
