@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/halt.h"
+
 namespace qv {
 
 void (*StreamErrorHook)(Stream& stream) = nullptr;

@@ -12,9 +12,11 @@
 #include "common/text.h"
 #include "platform/file_system.h"
 #include "platform/heap.h"
-#include "platform/process.h"
+#include "platform/xms_driver.h"
 
 namespace qv {
+
+struct Host;
 
 // Codes held in Status.
 inline constexpr int16_t kStreamOk = 0;

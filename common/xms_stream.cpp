@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "common/stream.h"
+#include "platform/process.h"
 
 namespace qv {
 namespace {

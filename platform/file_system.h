@@ -128,7 +128,6 @@ class FileReplacement {
   // 0 while the temporary file is open; otherwise the DOS code of the failure.
   int error() const { return error_; }
   FileSystem::Handle handle() const { return handle_; }
-  const std::string& temporaryName() const { return temporary_; }
 
   // Writes `size` bytes where the last write ended; a short write (a full
   // disk) is the write fault 29. A failure abandons the replacement.

@@ -14,22 +14,6 @@ std::string Host::CommandTail() const {
   return tail;
 }
 
-void Halt(int code, std::string message) { throw ProgramExit{code, std::move(message)}; }
-
-namespace {
-
-// The one-line report of a run-time error.
-std::string RunTimeErrorText(int code) {
-  std::string what = code == kRunTimeHeapOverflow ? ": heap overflow." : ".";
-  return "Runtime error " + std::to_string(code) + what + "\r\n";
-}
-
-}  // namespace
-
-void HaltWithRunTimeError(int code) { Halt(code, RunTimeErrorText(code)); }
-
-void HaltWithAbstractCall() { Halt(kRunTimeAbstractCall, "Objects: Call to abstract method.\r\n"); }
-
 int RunProgram(Host& host, RunFunction run) {
   host.files.ForgetCachedNames();
   int code;

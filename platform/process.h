@@ -11,17 +11,11 @@
 
 #include "platform/console.h"
 #include "platform/file_system.h"
+#include "platform/halt.h"
 #include "platform/heap.h"
 #include "platform/xms_driver.h"
 
 namespace qv {
-
-// What a program remembers of the extended-memory driver after detecting it;
-// the version stays 0 until a driver has been found.
-struct XmsLink {
-  XmsDriver* driver = nullptr;
-  uint16_t version = 0;
-};
 
 struct Host {
   FileSystem& files;
@@ -52,23 +46,6 @@ struct Host {
 };
 
 using RunFunction = int (*)(Host& host);
-
-// Thrown to end a run; RunProgram writes the message (if any) and returns the
-// code. Programs call Halt rather than throwing it themselves.
-struct ProgramExit {
-  int code;
-  std::string message;
-};
-
-[[noreturn]] void Halt(int code, std::string message);
-
-inline constexpr int kRunTimeHeapOverflow = 203;
-inline constexpr int kRunTimeAbstractCall = 255;
-
-// Ends the run with a one-line run-time error report and the code as exit code.
-[[noreturn]] void HaltWithRunTimeError(int code);
-// Ends the run for a call of a stream operation its class does not provide.
-[[noreturn]] void HaltWithAbstractCall();
 
 // Runs `run` over `host` and returns the exit code, however the run ended.
 int RunProgram(Host& host, RunFunction run);

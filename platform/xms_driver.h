@@ -27,6 +27,15 @@ struct XmsMoveStruct {
   void* destBuffer = nullptr;          // used when destHandle is 0
 };
 
+class XmsDriver;
+
+// What a program remembers of the extended-memory driver after detecting it;
+// the version stays 0 until a driver has been found.
+struct XmsLink {
+  XmsDriver* driver = nullptr;
+  uint16_t version = 0;
+};
+
 class XmsDriver {
  public:
   static constexpr uint32_t kDefaultCapacityKb = 256 * 1024;
