@@ -41,7 +41,7 @@ void Spread(RunState& state) {
       state.Warning("can't create file " + settings.Shown(name).str());
       continue;
     }
-    state.host.console.Write(std::string(kBullet) + settings.Shown(name).str());
+    state.ProgressLine(settings.Shown(name).str());
     target.stream().CopyFrom(from, source.size, state.host.heap);
     // A failed read or write keeps the old file.
     int committed = from.Status == kStreamOk ? target.Commit() : kDosReadFault;
@@ -90,11 +90,11 @@ void MergeFiles(RunState& state) {
   Text outputName = ChartFileName(settings, 0);
   ReplacementStream output(state.host.files, outputName);
   if (!output.Created()) state.FatalError("Can't create output file.");
-  state.host.console.Write(std::string(kBullet) + "Pass 1");
+  state.ProgressLine("Pass 1");
   state.ProgressNote("header");
   merge.Pass1(output.stream());
   state.host.console.WriteLine();
-  state.host.console.Write(std::string(kBullet) + "Pass 2");
+  state.ProgressLine("Pass 2");
   merge.Pass2(output.stream());
   state.host.console.WriteLine();
   // Data that could not be read are zeros in the merge.

@@ -20,11 +20,18 @@ void RunState::Warning(std::string_view message) {
   host.console.WriteLine(message);
 }
 
+void RunState::ProgressLine(std::string_view text) {
+  host.console.Write(kBullet);
+  host.console.Write(text);
+  host.console.Flush();
+}
+
 void RunState::ProgressNote(std::string_view text) {
   if (!settings.verbose) return;
   host.console.Write(" (");
   host.console.Write(text);
   host.console.Write(")");
+  host.console.Flush();
 }
 
 }  // namespace qv::merger

@@ -55,7 +55,9 @@ class RunState {
   // ends the run with exit code 1.
   [[noreturn]] void FatalError(std::string_view message);
   void Warning(std::string_view message);
-  // Writes " (text)" on the open line, only when verbose.
+  // Opens a progress line with the bullet and the text, shown at once.
+  void ProgressLine(std::string_view text);
+  // Writes " (text)" on the open line, shown at once, only when verbose.
   void ProgressNote(std::string_view text);
 };
 

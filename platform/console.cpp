@@ -9,7 +9,7 @@ namespace qv {
 
 void Console::Write(std::string_view text) {
   if (pending_.empty() && IsAscii(text) && text.find('\r') == std::string_view::npos) {
-    out_ << text;
+    Show(text);
     return;
   }
   // An escape or a CR LF may be cut between two writes: the end that may
@@ -18,8 +18,15 @@ void Console::Write(std::string_view text) {
   joined += text;
   std::string_view all = joined;
   size_t ready = all.size() - UnfinishedEscapeLength(all);
-  out_ << HostFromDos(all.substr(0, ready), true);
+  Show(HostFromDos(all.substr(0, ready), true));
   pending_.assign(all.substr(ready));
+}
+
+void Console::Show(std::string_view shown) {
+  out_ << shown;
+  // A line goes out as soon as it is complete; a line still open waits for
+  // its end, a flush, or the input that it asks for.
+  if (shown.find('\n') != std::string_view::npos) out_.flush();
 }
 
 void Console::WriteLine(std::string_view text) {

@@ -4,7 +4,9 @@
 // form of their CP437 character, a name's escaped characters as the host
 // spells them, CR LF as a plain LF. A bare CR stays the byte 0x0D, so a
 // progress line can still be overwritten. Typed lines come in as program text
-// (DosFromHost).
+// (DosFromHost). Each line reaches the output stream's device when it is
+// complete: the console flushes the stream at every line end, so a program
+// shows its lines as it makes them.
 #pragma once
 
 #include <iosfwd>
@@ -23,12 +25,18 @@ class Console {
   void Write(std::string_view text);
   // The text and a DOS line end (CR LF), the way every program ends a line.
   void WriteLine(std::string_view text = {});
-  // Flushes pending output and reads one line: the bytes up to LF, without a
-  // CR right before it. False at the end of input (no more bytes at all).
+  // Flushes pending output (Flush) and reads one line: the bytes up to LF,
+  // without a CR right before it. False at the end of input (no more bytes
+  // at all).
   bool ReadLine(std::string& line);
+  // Writes out everything written so far, a line still open included: a
+  // progress line shows at once.
   void Flush();
 
  private:
+  // Writes console text in the host's form, flushing at a line end.
+  void Show(std::string_view shown);
+
   std::istream& in_;
   std::ostream& out_;
   std::string pending_;  // the end of a write that may be the start of an escape

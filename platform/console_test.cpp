@@ -4,6 +4,7 @@
 
 #include <new>
 #include <sstream>
+#include <vector>
 
 #include "platform/process.h"
 #include "tests/support/test_support.h"
@@ -44,6 +45,41 @@ TEST(Console, WriteLineEndsTheLineAsDosDoes) {
     console.WriteLine();
   }
   EXPECT_EQ(out.str(), "\rline\n\n");
+}
+
+// A stream buffer that keeps what each flush hands on as one write of a device.
+class DeviceWrites : public std::stringbuf {
+ public:
+  std::vector<std::string> writes;
+
+ protected:
+  int sync() override {
+    if (!str().empty()) writes.push_back(str());
+    str("");
+    return 0;
+  }
+};
+
+TEST(Console, EachLineGoesOutOnceWhenItIsComplete) {
+  std::istringstream in("answer\n");
+  DeviceWrites device;
+  std::ostream out(&device);
+  Console console(in, out);
+  console.WriteLine("\xFE one");
+  console.Write("two ");
+  console.Write("parts");
+  EXPECT_EQ(device.writes.size(), 1u);
+  console.WriteLine();
+  console.Write("\rQVFUSE: warning: ");
+  console.WriteLine("over the open line");
+  console.Write("\xFE Pass 1");
+  console.Flush();
+  console.Write(" (note)");
+  std::string line;
+  console.ReadLine(line);
+  EXPECT_EQ(device.writes, (std::vector<std::string>{"\u25A0 one\n", "two parts\n",
+                                                     "\rQVFUSE: warning: over the open line\n",
+                                                     "\u25A0 Pass 1", " (note)"}));
 }
 
 TEST(Console, ReadsLinesAndReportsTheEndOfInput) {

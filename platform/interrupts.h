@@ -28,7 +28,8 @@ void RemoveTemporaryFilesOnInterrupt();
 // interrupt finds the file made but not noted. A path too long for the table,
 // or a full table, is not noted (an interrupt then leaves that file).
 bool CreateNotedTemporaryFile(const HostPathText& path, const std::function<bool()>& create);
-// Forgets a noted path (after its rename or deletion); no-op for others.
+// Forgets a noted path (after its rename, or its deletion whether done or
+// not); no-op for others.
 void ForgetTemporaryFile(const HostPathText& path);
 
 }  // namespace qv

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/interrupts.h"
+#include "platform/standard_output.h"
 
 namespace qv {
 namespace {
@@ -27,6 +28,8 @@ void OnInterrupt(int signal) {
   for (Slot& slot : slots) {
     if (slot.used) unlink(slot.path);
   }
+  // Last, since it may wait for a reader of the output: the line still open.
+  WritePendingOutput();
   // SA_RESETHAND has put the default action back, and SA_NODEFER lets the
   // signal through at once: the program ends as the signal demands.
   raise(signal);

@@ -370,10 +370,14 @@ void PosixFileSystem::StartSync(Handle handle) {
 
 int PosixFileSystem::Delete(std::string_view name) {
   std::string path = Resolve(name);
-  // unlink refuses a directory (EISDIR or EPERM): access denied, as in DOS.
-  if (unlink(path.c_str()) != 0) return DosErrorFromErrno(errno, path, &names_);
-  names_.Removed(path);
+  // A temporary file's replacement ends with its deletion, done or not, so
+  // its slot in the interrupt's table is given back either way.
+  bool removed = unlink(path.c_str()) == 0;
+  int error = errno;
   ForgetTemporaryFile(path);
+  // unlink refuses a directory (EISDIR or EPERM): access denied, as in DOS.
+  if (!removed) return DosErrorFromErrno(error, path, &names_);
+  names_.Removed(path);
   return kDosOk;
 }
 

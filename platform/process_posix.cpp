@@ -11,6 +11,7 @@
 #include "platform/interrupts.h"
 #include "platform/posix_file_system.h"
 #include "platform/process.h"
+#include "platform/standard_output.h"
 
 namespace qv {
 
@@ -74,7 +75,9 @@ int HostMain(int argc, char** argv, RunFunction run) {
   PosixFileSystem files;
   Heap heap;
   XmsDriver xms;
-  Console console(std::cin, std::cout);
+  StandardOutput standardOutput;
+  std::ostream output(&standardOutput);
+  Console console(std::cin, output);
   std::string startPath = StartPath(argc > 0 ? argv[0] : nullptr, std::getenv("PATH"));
   Host host{files, heap, xms, console, {}, DosFromHost(startPath), {}};
   for (int i = 1; i < argc; ++i) host.args.push_back(DosFromHost(argv[i]));

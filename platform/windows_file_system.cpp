@@ -245,9 +245,11 @@ int WindowsFileSystem::Delete(std::string_view name) {
   std::wstring wide = WideName(name);
   if (wide.empty()) return kDosFileNotFound;
   if (Refused(wide, true)) return kDosAccessDenied;
-  if (!DeleteFileW(wide.c_str())) return DosErrorFromWindows(GetLastError());
+  // A temporary file's replacement ends with its deletion, done or not.
+  bool deleted = DeleteFileW(wide.c_str()) != 0;
+  DWORD error = GetLastError();
   ForgetTemporaryFile(wide);
-  return kDosOk;
+  return deleted ? kDosOk : DosErrorFromWindows(error);
 }
 
 int WindowsFileSystem::GetAttributes(std::string_view name, uint16_t& attributes) {

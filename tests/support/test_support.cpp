@@ -2,6 +2,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -180,16 +182,44 @@ RunResult RunExecutable(const std::string& executable, const std::vector<std::st
 }
 
 int StartExecutable(const std::string& executable, const std::vector<std::string>& args,
-                    const std::string& directory) {
+                    const std::string& directory, const StartOptions& options) {
+  int outPipe[2] = {-1, -1};
+  if (options.output != nullptr && pipe(outPipe) != 0) throw std::runtime_error("pipe failed");
   pid_t child = fork();
   if (child == 0) {
     int null = open("/dev/null", O_RDWR);
     for (int fd : {0, 1, 2}) dup2(null, fd);
+    if (options.output != nullptr) {
+      dup2(outPipe[1], 1);
+      close(outPipe[0]);
+      close(outPipe[1]);
+    }
     // Whatever the test runner ignores, the program gets the usual signals.
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::signal(signal, SIG_DFL);
+    for (int signal : options.ignored) ::signal(signal, SIG_IGN);
     ExecInChild(executable, args, directory);
   }
+  if (options.output != nullptr) {
+    close(outPipe[1]);
+    *options.output = outPipe[0];
+  }
   return child;
+}
+
+std::string ReadUntil(int fd, std::string_view end) {
+  std::string got;
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (end.empty() || !got.ends_with(end)) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
+    struct pollfd ready = {fd, POLLIN, 0};
+    if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) break;
+    char buffer[4096];
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    got.append(buffer, static_cast<size_t>(n));
+  }
+  return got;
 }
 
 int WaitForExit(int pid) {

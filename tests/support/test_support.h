@@ -96,12 +96,25 @@ RunResult RunExecutable(const std::string& executable, const std::vector<std::st
                         const std::vector<std::string>& environment = {});
 
 #ifndef _WIN32
-// Starts a built executable in `directory`, with no input and its output
-// thrown away, and returns its process id; WaitForExit then gives its status
-// as a shell sees it: the exit code, or 128 + the signal that ended it.
+// How StartExecutable starts a program. `output`, when given, gets the read
+// end of a pipe that the program's standard output goes to (else it is thrown
+// away). The signals in `ignored` start ignored, as a shell leaves SIGINT for
+// a background job and nohup SIGHUP; the others have their default action.
+struct StartOptions {
+  int* output = nullptr;
+  std::vector<int> ignored = {};
+};
+
+// Starts a built executable in `directory`, with no input, and returns its
+// process id; WaitForExit then gives its status as a shell sees it: the exit
+// code, or 128 + the signal that ended it.
 int StartExecutable(const std::string& executable, const std::vector<std::string>& args,
-                    const std::string& directory);
+                    const std::string& directory, const StartOptions& options = {});
 int WaitForExit(int pid);
+// Reads from `fd` until what was read ends with `end` (an empty `end`: until
+// the end of input), or the end of input, or 20 seconds have passed; what was
+// read.
+std::string ReadUntil(int fd, std::string_view end);
 #endif
 
 // The host's file system, which an InProcessHost runs over by default.
