@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "tests/support/test_support.h"
@@ -16,14 +17,19 @@ namespace {
 
 using testing::ListDirectory;
 
-// Waits until the directory holds `count` names.
-bool WaitForNames(const std::string& directory, size_t count) {
+// Waits until `done` holds, 20 seconds at most; whether it does.
+bool WaitUntil(const std::function<bool()>& done) {
   auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (ListDirectory(directory).size() < count) {
+  while (!done()) {
     if (std::chrono::steady_clock::now() > until) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
+}
+
+// Waits until the directory holds `count` names.
+bool WaitForNames(const std::string& directory, size_t count) {
+  return WaitUntil([&] { return ListDirectory(directory).size() >= count; });
 }
 
 TEST(Interrupts, RemoveTheTemporaryFileAndEndTheProcessByTheSignal) {
@@ -58,11 +64,7 @@ int StartProbe(const testing::TempDir& dir, int& output, std::vector<std::string
   int pid = testing::StartExecutable(QV_INTERRUPT_PROBE, args, dir.path(),
                                      {.output = &output, .ignored = std::move(ignored)});
   EXPECT_EQ(testing::ReadUntil(output, kProbeLine), kProbeLine);
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!testing::FileExistsOnDisk(dir / "INIT.TMP.QVNEW") &&
-         std::chrono::steady_clock::now() < until) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  EXPECT_TRUE(WaitUntil([&] { return testing::FileExistsOnDisk(dir / "INIT.TMP.QVNEW"); }));
   return pid;
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/interrupts.h"
+#include "platform/standard_output.h"
 
 namespace qv {
 namespace {
@@ -21,6 +22,8 @@ BOOL WINAPI OnControl(DWORD event) {
   if (noted != nullptr) {
     for (const std::wstring& path : *noted) DeleteFileW(path.c_str());
   }
+  // Last, since it may wait for a reader of the output: the line still open.
+  WritePendingOutput();
   // The default handler ends the process as Ctrl-C ends it.
   return FALSE;
 }

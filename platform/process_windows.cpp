@@ -1,7 +1,8 @@
 // The Windows side of the process: the path rule for parameters, the command
 // line as Windows passes it, the program's own path from its module, and the
-// standard streams: binary mode, so that the console's bytes go out and come
-// in unchanged, or a console window's own UTF-16 calls when they are one.
+// standard streams: the console's bytes go out unchanged (StandardOutput
+// writes the handle itself) and come in unchanged (binary mode), or through a
+// console window's own UTF-16 calls when they are one.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -12,6 +13,7 @@
 #include "platform/code_page.h"
 #include "platform/interrupts.h"
 #include "platform/process.h"
+#include "platform/standard_output.h"
 #include "platform/windows_command_line.h"
 #include "platform/windows_console.h"
 #include "platform/windows_file_system.h"
@@ -41,18 +43,15 @@ int HostMain(int, char**, RunFunction run) {
   std::ios::sync_with_stdio(false);
   RemoveTemporaryFilesOnInterrupt();
   _setmode(_fileno(stdin), _O_BINARY);
-  _setmode(_fileno(stdout), _O_BINARY);
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-  HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   ConsoleWindowInput typedInput(input);
-  ConsoleWindowOutput windowOutput(output);
   std::istream typed(&typedInput);
-  std::ostream window(&windowOutput);
+  StandardOutput standardOutput;
+  std::ostream output(&standardOutput);
   WindowsFileSystem files;
   Heap heap;
   XmsDriver xms;
-  Console console(IsConsoleWindow(input) ? typed : std::cin,
-                  IsConsoleWindow(output) ? window : std::cout);
+  Console console(IsConsoleWindow(input) ? typed : std::cin, output);
   Host host{files, heap, xms, console, {}, DosFromHost(OwnPath()), {}};
   const wchar_t* line = GetCommandLineW();
   for (const std::string& parameter : WindowsParameters(line)) {

@@ -9,7 +9,9 @@
 namespace qv {
 
 // The one stream buffer over standard output; HostMain makes it. Bytes wait
-// until sync (the stream's flush) or until the buffer is full.
+// until sync (the stream's flush) or until the buffer is full. A Windows
+// console window gets them as UTF-16 (WriteToConsoleWindow), so it shows the
+// code page 437 characters whatever its code page.
 class StandardOutput : public std::streambuf {
  public:
   StandardOutput() = default;
@@ -19,13 +21,19 @@ class StandardOutput : public std::streambuf {
 
  protected:
   std::streamsize xsputn(const char* bytes, std::streamsize count) override;
-  int_type overflow(int_type c) override;
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    char byte = traits_type::to_char_type(c);
+    return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+  }
   int sync() override;
 };
 
 // Writes the bytes that wait in StandardOutput. The interrupt handler calls
-// it before the program ends; on POSIX it is async-signal-safe. Bytes that
-// were being written when the interrupt came count as written.
+// it before the program ends. On POSIX it is async-signal-safe, and bytes
+// that were being written when the signal came count as written. On Windows,
+// where the handler runs on a thread of its own, it waits for a write in
+// progress and keeps standard output to itself from then on.
 void WritePendingOutput();
 
 }  // namespace qv

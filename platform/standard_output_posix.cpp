@@ -69,12 +69,6 @@ std::streamsize StandardOutput::xsputn(const char* bytes, std::streamsize count)
   return count;
 }
 
-StandardOutput::int_type StandardOutput::overflow(int_type c) {
-  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-  char byte = traits_type::to_char_type(c);
-  return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
-}
-
 int StandardOutput::sync() { return Drain() ? 0 : -1; }
 
 void WritePendingOutput() {

@@ -30,41 +30,18 @@ bool IsConsoleWindow(void* handle) {
   return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode) != 0;
 }
 
-ConsoleWindowOutput::ConsoleWindowOutput(void* console) : console_(console) {
-  setp(buffer_, buffer_ + kSize);
-}
-
-ConsoleWindowOutput::int_type ConsoleWindowOutput::overflow(int_type c) {
-  WriteComplete();
-  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-  if (pptr() == epptr()) return traits_type::eof();
-  *pptr() = traits_type::to_char_type(c);
-  pbump(1);
-  return c;
-}
-
-int ConsoleWindowOutput::sync() {
-  WriteComplete();
-  return 0;
-}
-
-void ConsoleWindowOutput::WriteComplete() {
-  size_t pending = static_cast<size_t>(pptr() - pbase());
-  size_t complete = CompleteLength(pbase(), pending);
-  if (complete > 0) {
-    int size = static_cast<int>(complete);
-    int length = MultiByteToWideChar(CP_UTF8, 0, pbase(), size, nullptr, 0);
-    if (length > 0) {
-      std::wstring wide(static_cast<size_t>(length), L'\0');
-      MultiByteToWideChar(CP_UTF8, 0, pbase(), size, wide.data(), length);
-      DWORD written = 0;
-      WriteConsoleW(console_, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
-    }
+size_t WriteToConsoleWindow(void* console, const char* bytes, size_t size) {
+  size_t complete = CompleteLength(bytes, size);
+  if (complete == 0) return 0;
+  int length = static_cast<int>(complete);
+  int wideLength = MultiByteToWideChar(CP_UTF8, 0, bytes, length, nullptr, 0);
+  if (wideLength > 0) {
+    std::wstring wide(static_cast<size_t>(wideLength), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, bytes, length, wide.data(), wideLength);
+    DWORD written = 0;
+    WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
   }
-  size_t rest = pending - complete;
-  for (size_t i = 0; i < rest; ++i) buffer_[i] = buffer_[complete + i];
-  setp(buffer_, buffer_ + kSize);
-  pbump(static_cast<int>(rest));
+  return complete;
 }
 
 ConsoleWindowInput::int_type ConsoleWindowInput::underflow() {

@@ -5,6 +5,7 @@
 // have everywhere else on this host.
 #pragma once
 
+#include <cstddef>
 #include <streambuf>
 #include <string>
 
@@ -13,25 +14,10 @@ namespace qv {
 // True when `handle` (a Win32 HANDLE) is a console window.
 bool IsConsoleWindow(void* handle);
 
-class ConsoleWindowOutput : public std::streambuf {
- public:
-  explicit ConsoleWindowOutput(void* console);
-  ~ConsoleWindowOutput() override { sync(); }
-
- protected:
-  int_type overflow(int_type c) override;
-  int sync() override;
-
- private:
-  static constexpr int kSize = 4096;
-
-  // Writes the pending bytes but a UTF-8 sequence cut at their end, which
-  // waits for its remaining bytes.
-  void WriteComplete();
-
-  void* console_;
-  char buffer_[kSize];
-};
+// Writes the UTF-8 `bytes` to the console window `console` in UTF-16, but a
+// UTF-8 sequence cut at their end, which waits for its remaining bytes;
+// returns how many bytes it took.
+size_t WriteToConsoleWindow(void* console, const char* bytes, size_t size);
 
 class ConsoleWindowInput : public std::streambuf {
  public:
