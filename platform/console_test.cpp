@@ -47,22 +47,9 @@ TEST(Console, WriteLineEndsTheLineAsDosDoes) {
   EXPECT_EQ(out.str(), "\rline\n\n");
 }
 
-// A stream buffer that keeps what each flush hands on as one write of a device.
-class DeviceWrites : public std::stringbuf {
- public:
-  std::vector<std::string> writes;
-
- protected:
-  int sync() override {
-    if (!str().empty()) writes.push_back(str());
-    str("");
-    return 0;
-  }
-};
-
 TEST(Console, EachLineGoesOutOnceWhenItIsComplete) {
   std::istringstream in("answer\n");
-  DeviceWrites device;
+  testing::DeviceWrites device;
   std::ostream out(&device);
   Console console(in, out);
   console.WriteLine("\xFE one");

@@ -117,6 +117,20 @@ int WaitForExit(int pid);
 std::string ReadUntil(int fd, std::string_view end);
 #endif
 
+// A stream buffer that keeps what each flush hands on as one write of a
+// device, for the tests of when the console's lines go out.
+class DeviceWrites : public std::stringbuf {
+ public:
+  std::vector<std::string> writes;
+
+ protected:
+  int sync() override {
+    if (!str().empty()) writes.push_back(str());
+    str("");
+    return 0;
+  }
+};
+
 // The host's file system, which an InProcessHost runs over by default.
 struct HostFiles {
   NativeFileSystem files;
