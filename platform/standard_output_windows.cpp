@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/standard_output.h"
@@ -45,8 +46,8 @@ std::streamsize StandardOutput::xsputn(const char* bytes, std::streamsize count)
   AcquireSRWLockExclusive(&lock);
   auto rest = static_cast<size_t>(count);
   bool written = true;
-  while (rest > 0 && written) {
-    if (filled == kRoom) written = Drain();
+  while (rest > 0) {
+    if (filled == kRoom && !(written = Drain())) break;
     size_t piece = std::min(rest, kRoom - filled);
     std::memcpy(waiting + filled, bytes, piece);
     filled += piece;
