@@ -30,8 +30,9 @@ int Probe(qv::Host& host) {
   const std::string& name = host.args[0];
   if (host.args.size() == 3) {
     int earlier = std::stoi(host.args[1]);
-    for (int i = 0; i < earlier; ++i)
+    for (int i = 0; i < earlier; ++i) {
       ReplaceAndEnd(host.files, host.args[2] + std::to_string(i), i);
+    }
   }
   host.console.WriteLine("replacing " + name);
   host.console.Write("waiting");
