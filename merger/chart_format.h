@@ -38,65 +38,6 @@ inline constexpr int16_t kAutobuildRecord = 6;
 inline constexpr int16_t kShipPropertyRecord = 7;
 inline constexpr int16_t kPlanetPropertyRecord = 8;
 
-// What the merge does with the records of a kind.
-enum class RecordRole : uint8_t {
-  kEnd,          // ends the records of a file
-  kMerged,       // indexed by object id in pass 1, merged in pass 2
-  kPassThrough,  // copied in pass 1 as it is
-};
-
-// One kind of record. A merged kind has an object id, an int16 at `idOffset`
-// in the body (or none, -1: the file's one record counts as id 0), and a
-// place of its own in the record index of each file.
-struct RecordKind {
-  int16_t kind;
-  RecordRole role;
-  int8_t idOffset;
-  int8_t indexSlot;  // merged kinds only: 0, 1, ...
-};
-
-// Every listed kind, at the index of its own number. A kind that is not here
-// is copied like a pass-through record, with a warning.
-inline constexpr RecordKind kRecordKinds[] = {
-    {kEndRecord, RecordRole::kEnd, -1, -1},
-    {kPlanetRecord, RecordRole::kMerged, 2, 0},
-    {kShipRecord, RecordRole::kMerged, 0, 1},
-    {3, RecordRole::kPassThrough, -1, -1},
-    {4, RecordRole::kPassThrough, -1, -1},
-    {5, RecordRole::kPassThrough, -1, -1},
-    {kAutobuildRecord, RecordRole::kMerged, -1, 2},
-    {kShipPropertyRecord, RecordRole::kMerged, 0, 3},
-    {kPlanetPropertyRecord, RecordRole::kMerged, 0, 4},
-    {9, RecordRole::kPassThrough, -1, -1},
-    {10, RecordRole::kPassThrough, -1, -1},
-    {11, RecordRole::kPassThrough, -1, -1},
-    {12, RecordRole::kPassThrough, -1, -1},
-};
-
-// The row of a kind, or null for a kind that is not listed.
-constexpr const RecordKind* FindRecordKind(int16_t kind) {
-  if (kind < 0 || static_cast<size_t>(kind) >= std::size(kRecordKinds)) return nullptr;
-  return &kRecordKinds[kind];
-}
-
-// The number of merged kinds: the size of a file's record index in kinds.
-inline constexpr int kMergedKinds = [] {
-  int count = 0;
-  for (const RecordKind& row : kRecordKinds) count += row.role == RecordRole::kMerged ? 1 : 0;
-  return count;
-}();
-
-constexpr bool RecordKindsAreInOrder() {
-  int nextSlot = 0;
-  for (size_t i = 0; i < std::size(kRecordKinds); ++i) {
-    const RecordKind& row = kRecordKinds[i];
-    if (row.kind != static_cast<int16_t>(i)) return false;
-    if (row.role == RecordRole::kMerged && row.indexSlot != nextSlot++) return false;
-  }
-  return true;
-}
-static_assert(RecordKindsAreInOrder(), "rows by kind number, merged kinds' slots 0, 1, ...");
-
 inline constexpr int kPlanetCount = 500;
 inline constexpr int kShipCount = 999;
 inline constexpr size_t kAutobuildEntrySize = 12;
@@ -145,12 +86,10 @@ struct ObjectLayout {
 };
 
 // 85 bytes of data, 4 stamps: 93 bytes.
-inline constexpr ObjectLayout kPlanetLayout{
-    kPlanetFields, std::size(kPlanetFields), 85, 4,
-    static_cast<size_t>(kRecordKinds[kPlanetRecord].idOffset)};
-// 107 bytes of data, 2 stamps: 111 bytes.
-inline constexpr ObjectLayout kShipLayout{kShipFields, std::size(kShipFields), 107, 2,
-                                          static_cast<size_t>(kRecordKinds[kShipRecord].idOffset)};
+// The planet id is the int16 at offset 2.
+inline constexpr ObjectLayout kPlanetLayout{kPlanetFields, std::size(kPlanetFields), 85, 4, 2};
+// 107 bytes of data, 2 stamps: 111 bytes; the ship id is the int16 at offset 0.
+inline constexpr ObjectLayout kShipLayout{kShipFields, std::size(kShipFields), 107, 2, 0};
 
 constexpr bool Covers(const ObjectLayout& layout) {
   size_t next = 0;
@@ -207,8 +146,7 @@ void WalkRecords(Stream& stream, int32_t start, int32_t fileSize, Visit&& visit)
     }
     int16_t kind = GetS16(header);
     int32_t size = GetS32(header + kRecordSizeOffset);
-    const RecordKind* row = FindRecordKind(kind);
-    if (row != nullptr && row->role == RecordRole::kEnd) {
+    if (kind == kEndRecord) {
       stream.ClearError();
       return;
     }

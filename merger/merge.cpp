@@ -13,7 +13,6 @@ namespace {
 
 constexpr std::string_view kCommentName = "COMMENT";
 
-constexpr int kLookedUpIds = kShipCount + 1;  // 0 (autobuild) to 999
 // A body follows its record's header, so none lies at 0.
 constexpr int32_t kNoBody = 0;
 
@@ -22,77 +21,6 @@ constexpr int32_t kNoBody = 0;
 int IndexSlot(const RecordKind& row, int16_t id) {
   if (id < 0 || id >= kLookedUpIds) return -1;
   return row.indexSlot * kLookedUpIds + id;
-}
-
-inline uint64_t Word(const uint8_t* bytes) {
-  uint64_t word = 0;
-  std::memcpy(&word, bytes, sizeof word);
-  return word;
-}
-
-// Whether every byte of the field is 0xFF; of a size the compiler knows, so
-// that a field of two or four bytes is one comparison.
-template <size_t kSize>
-bool IsUnset(const uint8_t* field) {
-  if constexpr (kSize == 2) {
-    return GetU16(field) == 0xFFFF;
-  } else if constexpr (kSize == 4) {
-    return GetU32(field) == 0xFFFFFFFF;
-  } else if constexpr (kSize == 3) {
-    return (GetU16(field) == 0xFFFF) & (field[2] == 0xFF);
-  } else {
-    // Eight bytes at a time, the last eight overlapping the ones before.
-    static_assert(kSize >= 8);
-    bool unset = true;
-    for (size_t i = 0; i + 8 < kSize; i += 8) unset &= Word(field + i) == ~uint64_t{0};
-    return unset & (Word(field + kSize - 8) == ~uint64_t{0});
-  }
-}
-
-// One field of R merged into M: taken when set in R and unset in M, or when
-// its group's stamp is newer in R. Fields of two and four bytes are chosen
-// without a branch: which way goes differs from field to field.
-template <FieldEntry kField>
-void MergeField(uint8_t* merged, const uint8_t* other, const bool (&newer)[5], bool (&touched)[5]) {
-  const uint8_t* from = other + kField.offset;
-  uint8_t* to = merged + kField.offset;
-  bool set = !IsUnset<kField.size>(from);
-  bool take = set & (IsUnset<kField.size>(to) | newer[kField.group]);
-  if constexpr (kField.size == 2) {
-    PutU16(to, take ? GetU16(from) : GetU16(to));
-  } else if constexpr (kField.size == 4) {
-    PutU32(to, take ? GetU32(from) : GetU32(to));
-  } else if (take) {
-    std::memcpy(to, from, kField.size);
-  }
-  touched[kField.group] |= take;
-}
-
-int16_t Stamp(const uint8_t* body, const ObjectLayout& layout, int group) {
-  return GetS16(body + layout.StampOffset(group));
-}
-
-// Merges R into M field by field, as MergeField says; the stamps are those of
-// M before the merge (the fields hold none of them), and a group's stamp is
-// raised where a field of the group was taken and R's stamp is larger.
-template <const ObjectLayout& kLayout>
-void MergeFields(uint8_t* merged, const uint8_t* other, int16_t id) {
-  bool newer[5] = {};  // group 0 has no stamp: never newer
-  for (int group = 1; group <= kLayout.stampCount; ++group) {
-    newer[group] = Stamp(merged, kLayout, group) < Stamp(other, kLayout, group);
-  }
-  bool touched[5] = {};
-  [&]<size_t... kIndex>(std::index_sequence<kIndex...>) {
-    (MergeField<kLayout.fields[kIndex]>(merged, other, newer, touched), ...);
-  }
-  (std::make_index_sequence<kLayout.fieldCount>{});
-  for (int group = 1; group <= kLayout.stampCount; ++group) {
-    if (touched[group] && newer[group]) {
-      PutU16(merged + kLayout.StampOffset(group),
-             static_cast<uint16_t>(Stamp(other, kLayout, group)));
-    }
-  }
-  PutU16(merged + kLayout.idOffset, static_cast<uint16_t>(id));
 }
 
 // "An empty text occurs in no text and no text occurs in an empty one."
@@ -125,10 +53,13 @@ std::string_view Joined(std::string_view a, std::string_view b, char (&joined)[T
 
 }  // namespace
 
-Merge::Merge(RunState& state, int fileCount)
+Merge::Merge(RunState& state, int fileCount, RecordKinds kinds)
     : state_(state),
       fileCount_(fileCount),
+      kinds_(kinds),
+      mergedKinds_(MergedKindCount(kinds)),
       files_(static_cast<size_t>(fileCount)),
+      heldIds_(static_cast<size_t>(mergedKinds_)),
       planetNames_(state.host.heap),
       shipNames_(state.host.heap),
       mergedValues_(state.host.heap),
@@ -136,7 +67,7 @@ Merge::Merge(RunState& state, int fileCount)
   // All kNoBody, zeroed as one block: a fill element by element cost more
   // than the merge of a small file in the checked builds.
   for (FileState& file : files_) {
-    file.index = std::make_unique<int32_t[]>(size_t{kMergedKinds} * kLookedUpIds);
+    file.index = std::make_unique<int32_t[]>(static_cast<size_t>(mergedKinds_) * kLookedUpIds);
   }
 }
 
@@ -210,7 +141,7 @@ bool Merge::IndexOrCopyRecord(int file, int16_t kind, int32_t size, int32_t body
                    "'s file has invalid size");
     return false;
   }
-  const RecordKind* row = FindRecordKind(kind);
+  const RecordKind* row = FindRecordKind(kinds_, kind);
   if (row != nullptr && row->role == RecordRole::kMerged) {
     int16_t id = 0;
     if (row->idOffset >= 0 && held.size() >= static_cast<size_t>(row->idOffset) + 2) {
@@ -253,8 +184,8 @@ void Merge::CopyRecord(int file, int16_t kind, int32_t size, int32_t body, Strea
 
 // Pass 2.
 
-std::optional<int32_t> Merge::LookUp(int file, int16_t kind, int16_t id) const {
-  int slot = IndexSlot(*FindRecordKind(kind), id);
+std::optional<int32_t> Merge::LookUp(int file, const RecordKind& row, int16_t id) const {
+  int slot = IndexSlot(row, id);
   if (slot < 0) return std::nullopt;
   int32_t body = files_[static_cast<size_t>(file)].index[static_cast<size_t>(slot)];
   if (body == kNoBody) return std::nullopt;
@@ -268,32 +199,45 @@ void Merge::SeekBody(int file, int32_t body) {
 }
 
 void Merge::Pass2(Stream& output) {
-  state_.ProgressNote("planets");
-  int planets = MergeObjects<kPlanetLayout>(output, kPlanetRecord, kPlanetCount);
-  state_.ProgressNote(std::to_string(planets) + " planets");
-  state_.ProgressNote("ships");
-  int ships = MergeObjects<kShipLayout>(output, kShipRecord, kShipCount);
-  state_.ProgressNote(std::to_string(ships) + " ships");
-  state_.ProgressNote("autobuild");
-  MergeAutobuild(output);
+  for (const RecordKind& row : kinds_) {
+    if (row.role != RecordRole::kMerged) continue;
+    const MergeStrategy& merge = *row.merge;
+    switch (merge.form) {
+      case MergeForm::kFields: {
+        state_.ProgressNote(merge.progress);
+        int written = MergeObjects(output, row);
+        state_.ProgressNote(std::to_string(written) + " " + std::string(merge.progress));
+        break;
+      }
+      case MergeForm::kOwnerEntries:
+        state_.ProgressNote(merge.progress);
+        MergeOwnerEntries(output, row);
+        break;
+      case MergeForm::kProperties:  // behind each object of the kind that names them
+      case MergeForm::kNone:        // refused by RecordKindsAreValid
+        break;
+    }
+  }
 }
 
-template <const ObjectLayout& kLayout>
-int Merge::MergeObjects(Stream& output, int16_t kind, int count) {
+int Merge::MergeObjects(Stream& output, const RecordKind& row) {
+  const MergeStrategy& merge = *row.merge;
+  const size_t bodySize = merge.layout->BodySize();
   int written = 0;
-  constexpr size_t bodySize = kLayout.BodySize();
   std::vector<uint8_t> merged(bodySize), other(bodySize);
-  int16_t propertyKind = kind == kPlanetRecord ? kPlanetPropertyRecord : kShipPropertyRecord;
+  const RecordKind* properties = FindRecordKind(kinds_, merge.propertyKind);
   // Only the ids that some file holds, in ascending order: for the others
   // nothing is merged or written.
-  const auto& objectHeld = heldIds_[static_cast<size_t>(FindRecordKind(kind)->indexSlot)];
-  const auto& propertyHeld = heldIds_[static_cast<size_t>(FindRecordKind(propertyKind)->indexSlot)];
-  for (int id = 1; id <= count; ++id) {
+  static constexpr std::array<bool, kLookedUpIds> kNoneHeld{};
+  const auto& objectHeld = heldIds_[static_cast<size_t>(row.indexSlot)];
+  const auto& propertyHeld =
+      properties != nullptr ? heldIds_[static_cast<size_t>(properties->indexSlot)] : kNoneHeld;
+  for (int id = 1; id <= merge.lastId; ++id) {
     if (!objectHeld[static_cast<size_t>(id)] && !propertyHeld[static_cast<size_t>(id)]) continue;
     auto objectId = static_cast<int16_t>(id);
     bool found = false;
     for (int file = 0; file < fileCount_; ++file) {
-      std::optional<int32_t> body = LookUp(file, kind, objectId);
+      std::optional<int32_t> body = LookUp(file, row, objectId);
       if (!body) continue;
       SeekBody(file, *body);
       if (!found) {
@@ -307,27 +251,30 @@ int Merge::MergeObjects(Stream& output, int16_t kind, int count) {
         Input(file).ReadBlock(other.data(), static_cast<uint16_t>(bodySize));
         held = other;
       }
-      MergeFields<kLayout>(merged.data(), held.data(), objectId);
+      merge.mergeFields(merged.data(), held.data(), objectId);
     }
     if (found) {
-      WriteRecord(output, kind, merged.data(), bodySize);
-      if (kind == kPlanetRecord) owners_[static_cast<size_t>(id)] = static_cast<int8_t>(merged[0]);
+      WriteRecord(output, row.kind, merged.data(), bodySize);
+      if (merge.ownerOffset >= 0) {
+        owners_[static_cast<size_t>(id)] =
+            static_cast<int8_t>(merged[static_cast<size_t>(merge.ownerOffset)]);
+      }
       ++written;
     }
-    MergeProperties(output, propertyKind, objectId);
+    if (properties != nullptr) MergeProperties(output, *properties, objectId);
   }
   return written;
 }
 
-void Merge::MergeProperties(Stream& output, int16_t kind, int16_t id) {
-  bool planet = kind == kPlanetPropertyRecord;
+void Merge::MergeProperties(Stream& output, const RecordKind& row, int16_t id) {
+  bool planet = row.merge->names == NameList::kPlanetNames;
   int32_t comment = planet ? planetComment_ : shipComment_;
   ValueSet& merged = mergedValues_;
   merged.Make(0);
   Text scratchA, scratchB;
   char joined[Text::kMaxLength];
   for (int file = 0; file < fileCount_; ++file) {
-    std::optional<int32_t> body = LookUp(file, kind, id);
+    std::optional<int32_t> body = LookUp(file, row, id);
     if (!body) continue;
     SeekBody(file, *body);
     ValueSet& values = fileValues_;
@@ -350,29 +297,31 @@ void Merge::MergeProperties(Stream& output, int16_t kind, int16_t id) {
     }
     values.Release();
   }
-  WritePropertyRecord(output, kind, id, merged);
+  WritePropertyRecord(output, row.kind, id, merged);
   merged.Release();
 }
 
-void Merge::MergeAutobuild(Stream& output) {
-  std::vector<uint8_t> merged, other(kAutobuildBodySize);
+void Merge::MergeOwnerEntries(Stream& output, const RecordKind& row) {
+  const MergeStrategy& merge = *row.merge;
+  const size_t bodySize = merge.entrySize * static_cast<size_t>(merge.entryCount);
+  std::vector<uint8_t> merged, other(bodySize);
   for (int file = 0; file < fileCount_; ++file) {
-    std::optional<int32_t> body = LookUp(file, kAutobuildRecord, 0);
+    std::optional<int32_t> body = LookUp(file, row, 0);
     if (!body) continue;
     SeekBody(file, *body);
     if (merged.empty()) {
-      merged.resize(kAutobuildBodySize);
-      Input(file).ReadBlock(merged.data(), kAutobuildBodySize);
+      merged.resize(bodySize);
+      Input(file).ReadBlock(merged.data(), static_cast<uint16_t>(bodySize));
       continue;
     }
-    Input(file).ReadBlock(other.data(), kAutobuildBodySize);
-    for (int planet = 1; planet <= kPlanetCount; ++planet) {
-      if (owners_[static_cast<size_t>(planet)] != Race(file)) continue;
-      size_t at = kAutobuildEntrySize * static_cast<size_t>(planet - 1);
-      std::memcpy(merged.data() + at, other.data() + at, kAutobuildEntrySize);
+    Input(file).ReadBlock(other.data(), static_cast<uint16_t>(bodySize));
+    for (int object = 1; object <= merge.entryCount; ++object) {
+      if (owners_[static_cast<size_t>(object)] != Race(file)) continue;
+      size_t at = merge.entrySize * static_cast<size_t>(object - 1);
+      std::memcpy(merged.data() + at, other.data() + at, merge.entrySize);
     }
   }
-  if (!merged.empty()) WriteRecord(output, kAutobuildRecord, merged.data(), kAutobuildBodySize);
+  if (!merged.empty()) WriteRecord(output, row.kind, merged.data(), bodySize);
 }
 
 }  // namespace qv::merger

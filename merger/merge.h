@@ -1,7 +1,9 @@
 // The two merge passes over the opened starcharts files, in race list order.
 // Pass 1 merges the headers and name lists, writes the output's header and
 // names, indexes the records merged per object and copies all others. Pass 2
-// merges planets, ships, their property records and the autobuild settings.
+// merges the merged kinds of the record kind table, in its order, each by the
+// strategy of its row: for the program's table, planets, ships, their
+// property records and the autobuild settings.
 #pragma once
 
 #include <array>
@@ -13,6 +15,7 @@
 
 #include "common/stream.h"
 #include "merger/chart_format.h"
+#include "merger/record_kinds.h"
 #include "merger/run_state.h"
 #include "merger/values.h"
 
@@ -21,8 +24,9 @@ namespace qv::merger {
 class Merge {
  public:
   // The files are those of state.inputs at positions 0..fileCount-1, their
-  // race numbers state.settings.races.
-  Merge(RunState& state, int fileCount);
+  // race numbers state.settings.races. `kinds` is a table that passes
+  // RecordKindsAreValid.
+  Merge(RunState& state, int fileCount, RecordKinds kinds = kRecordKinds);
 
   void Pass1(Stream& output);
   void Pass2(Stream& output);
@@ -50,28 +54,32 @@ class Merge {
                          std::span<const uint8_t> held, Stream& output);
   void CopyRecord(int file, int16_t kind, int32_t size, int32_t body, Stream& output);
 
-  std::optional<int32_t> LookUp(int file, int16_t kind, int16_t id) const;
+  std::optional<int32_t> LookUp(int file, const RecordKind& row, int16_t id) const;
   // Seeks to a body found by LookUp; an error left by an earlier record of the
   // file does not spoil this one.
   void SeekBody(int file, int32_t body);
 
-  template <const ObjectLayout& kLayout>
-  int MergeObjects(Stream& output, int16_t kind, int count);
-  void MergeProperties(Stream& output, int16_t kind, int16_t id);
-  void MergeAutobuild(Stream& output);
+  // The strategies of the three forms; MergeObjects gives the number of
+  // records written.
+  int MergeObjects(Stream& output, const RecordKind& row);
+  void MergeProperties(Stream& output, const RecordKind& row, int16_t id);
+  void MergeOwnerEntries(Stream& output, const RecordKind& row);
 
   RunState& state_;
   int fileCount_;
+  RecordKinds kinds_;
+  int mergedKinds_;
   std::vector<FileState> files_;
   // Per merged kind and id (0 to 999, as the index holds them), whether any
   // file holds such a record.
-  std::array<std::array<bool, kShipCount + 1>, kMergedKinds> heldIds_{};
+  std::vector<std::array<bool, kLookedUpIds>> heldIds_;
   PackedStringList planetNames_;
   PackedStringList shipNames_;
   int16_t planetComment_ = -1;
   int16_t shipComment_ = -1;
   int16_t headerStamp_ = 0;
-  std::array<int8_t, kPlanetCount + 1> owners_{};
+  // The owner race of each object, from the kind whose strategy records it.
+  std::array<int8_t, kLookedUpIds> owners_{};
   // The merged record and the record of one file while an object's property
   // records are merged; kept between objects so that their slot lists keep
   // their room, and released where each object's sets would end.

@@ -15,9 +15,8 @@ namespace {
 
 constexpr std::string_view kBanner = "QVFUSE v0.72 - Trevic starcharts file merger\r\n\r\n";
 
-// Writes the storage line; the driver is looked for only when allowed.
-void WriteStorageLine(RunState& state) {
-  bool xms = state.settings.xmsAllowed && XmsDetect(state.host);
+// `xms`: whether the files go to extended memory, as the run decided.
+void WriteStorageLine(RunState& state, bool xms) {
   state.host.console.WriteLine(std::string(kBullet) + (xms ? "Using XMS." : "Using DOS files."));
 }
 
@@ -26,11 +25,11 @@ void WarnUnconfirmed(RunState& state, const Text& name) {
                 " written, but the disk did not confirm it");
 }
 
-void Spread(RunState& state) {
+void Spread(RunState& state, bool xms) {
   Settings& settings = state.settings;
   if (settings.raceCount == 0) state.FatalError("No race numbers specified on command line.");
-  WriteStorageLine(state);
-  InputFile source = OpenChart(state, ChartFileName(settings, 0), settings.xmsAllowed);
+  WriteStorageLine(state, xms);
+  InputFile source = OpenChart(state, ChartFileName(settings, 0), xms);
   state.output = std::move(source.stream);
   Stream& from = *state.output;
   for (int i = 0; i < settings.raceCount; ++i) {
@@ -71,7 +70,7 @@ int CompressRaceList(RunState& state) {
   return kept;
 }
 
-void MergeFiles(RunState& state) {
+void MergeFiles(RunState& state, bool xms, RecordKinds kinds) {
   Settings& settings = state.settings;
   int fileCount = CompressRaceList(state);
   std::string races = std::string(kBullet) + "Using races";
@@ -80,13 +79,12 @@ void MergeFiles(RunState& state) {
     races += std::to_string(settings.races[static_cast<size_t>(i)]);
   }
   state.host.console.WriteLine(races);
-  WriteStorageLine(state);
+  WriteStorageLine(state, xms);
   for (int i = 0; i < fileCount; ++i) {
     state.inputs[static_cast<size_t>(i)] =
-        OpenChart(state, ChartFileName(settings, settings.races[static_cast<size_t>(i)]),
-                  settings.xmsAllowed);
+        OpenChart(state, ChartFileName(settings, settings.races[static_cast<size_t>(i)]), xms);
   }
-  Merge merge(state, fileCount);
+  Merge merge(state, fileCount, kinds);
   Text outputName = ChartFileName(settings, 0);
   ReplacementStream output(state.host.files, outputName);
   if (!output.Created()) state.FatalError("Can't create output file.");
@@ -117,12 +115,8 @@ void MergeFiles(RunState& state) {
 std::string HelpScreen() { return std::string(kBanner) + UsageScreen(); }
 
 }  // namespace
-}  // namespace qv::merger
 
-namespace qv {
-
-int RunQvfuse(Host& host) {
-  using namespace merger;
+int RunQvfuseWithKinds(Host& host, RecordKinds kinds) {
   AnswerReleaseParameters(host, "qvfuse", HelpScreen);
   host.console.Write(kBanner);
   RunState state(host);
@@ -131,13 +125,21 @@ int RunQvfuse(Host& host) {
   } else {
     RunDialogue(state);
   }
+  // Extended memory is looked for only where it is allowed.
+  bool xms = state.settings.xmsAllowed && XmsDetect(host);
   if (state.settings.spread) {
-    Spread(state);
+    Spread(state, xms);
   } else {
-    MergeFiles(state);
+    MergeFiles(state, xms, kinds);
   }
   state.host.console.WriteLine(std::string(kBullet) + "Done.");
   return 0;
 }
+
+}  // namespace qv::merger
+
+namespace qv {
+
+int RunQvfuse(Host& host) { return merger::RunQvfuseWithKinds(host, merger::kRecordKinds); }
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 // races.
 #pragma once
 
+#include "merger/record_kinds.h"
 #include "platform/process.h"
 
 namespace qv {
@@ -10,3 +11,11 @@ namespace qv {
 int RunQvfuse(Host& host);
 
 }  // namespace qv
+
+namespace qv::merger {
+
+// The run with another record kind table (one that passes
+// RecordKindsAreValid); RunQvfuse runs with kRecordKinds.
+int RunQvfuseWithKinds(Host& host, RecordKinds kinds);
+
+}  // namespace qv::merger
