@@ -11,7 +11,6 @@
 #include "merger/chart_format.h"
 #include "merger/command_line.h"
 #include "merger/qvfuse.h"
-#include "platform/little_endian.h"
 
 namespace {
 
@@ -21,37 +20,31 @@ using qv::fuzz::InGame;
 constexpr size_t kControlBytes = 3;
 constexpr size_t kParts = 4;
 
-// What the merger writes: the magic, the header, both name lists as the
-// header counts them, the first record right behind them, then records that
-// end exactly at the end of the file.
-bool WellFormedChart(const std::string& file) {
-  auto bytes = reinterpret_cast<const uint8_t*>(file.data());
-  if (file.size() < qv::merger::kHeaderSize ||
-      file.compare(0, qv::merger::kMagicSize,
-                   reinterpret_cast<const char*>(qv::merger::kChartMagic),
-                   qv::merger::kMagicSize) != 0) {
+// What the merger writes, read with its own reader: the magic, the header,
+// both name lists as the header counts them, the first record right behind
+// them, then records that end exactly at the end of the file.
+bool WellFormedChart(qv::FileSystem& files, const std::string& name) {
+  using namespace qv::merger;
+  OpenedChart chart = OpenChartFile(files, qv::Text(name));
+  if (!chart.result.Ok()) return false;
+  qv::Stream& stream = *chart.stream;
+  ChartHeader header;
+  if (!ReadHeader(stream, header).Ok() || header.planetNames < 0 || header.shipNames < 0) {
     return false;
   }
-  size_t at = qv::merger::kHeaderSize;
-  for (size_t list : {qv::merger::kHeaderPlanetNamesOffset, qv::merger::kHeaderShipNamesOffset}) {
-    int16_t count = qv::GetS16(bytes + list);
-    if (count < 0) return false;
-    for (int16_t i = 0; i < count; ++i) {
-      if (at >= file.size()) return false;
-      at += 1 + bytes[at];
-    }
+  for (int16_t count : {header.planetNames, header.shipNames}) {
+    for (int16_t i = 0; i < count; ++i) stream.ReadString();
   }
-  if (at > file.size() || qv::GetU16(bytes + qv::merger::kHeaderFirstRecordOffset) != at)
-    return false;
-  while (at < file.size()) {
-    if (file.size() - at < qv::merger::kRecordHeaderSize) return false;
-    int32_t size = qv::GetS32(bytes + at + qv::merger::kRecordSizeOffset);
-    if (size < 0 || file.size() - at - qv::merger::kRecordHeaderSize < static_cast<size_t>(size)) {
-      return false;
-    }
-    at += qv::merger::kRecordHeaderSize + static_cast<size_t>(size);
-  }
-  return true;
+  int32_t first = stream.GetPos();
+  if (stream.Status != qv::kStreamOk || header.firstRecord != first) return false;
+  bool framed = true;
+  WalkResult walk = WalkRecords(stream, first, chart.size,
+                                [&](int16_t, int32_t size, int32_t body, std::span<const uint8_t>) {
+                                  framed = size >= 0 && chart.size - body >= size;
+                                  return framed;
+                                });
+  // A walk that finds no record behind the last one ends at the file's end.
+  return framed && walk.end != WalkEnd::kStopped && walk.position == chart.size;
 }
 
 }  // namespace
@@ -97,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto old = host.FileBefore(InGame("chart.qv"));
   if (merged != old) {
     Check(code == 0, "chart.qv is replaced only by a completed run");
-    Check(merged && WellFormedChart(*merged), "a new chart.qv is a well-formed starcharts file");
+    Check(merged && WellFormedChart(host.files(), InGame("chart.qv")),
+          "a new chart.qv is a well-formed starcharts file");
   }
   for (int race = 1; race <= 3; ++race) {
     std::string name = InGame("chart" + std::to_string(race) + ".qv");

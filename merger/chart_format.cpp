@@ -9,16 +9,6 @@
 namespace qv::merger {
 namespace {
 
-constexpr std::string_view kBadFormatExplanation =
-    "This file is not a Trevic 1.0.8 starcharts file. If it's from an\r\n"
-    "older Trevic version, load it into Trevic once to convert it to the\r\n"
-    "new format.";
-
-constexpr std::string_view kOutOfHandles =
-    "Out of file handles. Make more file handles available by setting\r\n"
-    "`FILES=30' in CONFIG.SYS, or install an XMS driver so QVFUSE can\r\n"
-    "use that.";
-
 bool IsMagic(const uint8_t* bytes) { return std::memcmp(bytes, kChartMagic, kMagicSize) == 0; }
 
 void EncodeHeader(uint8_t (&header)[kHeaderSize], int16_t stamp, uint16_t firstRecord,
@@ -37,35 +27,32 @@ void WritePacked(Stream& stream, const PackedStringList& list) {
 
 }  // namespace
 
-std::string CantRead(const Text& name) { return "Can't read `" + name.str() + "'."; }
-
-OpenedChart OpenChartFile(RunState& state, const Text& name) {
-  auto file = std::make_unique<DosFileStream>(state.host.files, name, DosFileStream::kOpenRead);
+OpenedChart OpenChartFile(FileSystem& files, const Text& name) {
+  auto file = std::make_unique<DosFileStream>(files, name, DosFileStream::kOpenRead);
   if (file->Status != kStreamOk) {
-    if (file->ErrorInfo == kDosTooManyOpenFiles) state.FatalError(kOutOfHandles);
-    state.FatalError("Can't open `" + state.settings.Shown(name).str() + "'.");
+    bool noHandle = file->ErrorInfo == kDosTooManyOpenFiles;
+    return {nullptr, 0, {noHandle ? ChartStatus::kOutOfHandles : ChartStatus::kCantOpen, 0}};
   }
   int32_t size = file->GetSize();
   uint8_t magic[kMagicSize];
   file->ReadBlock(magic, kMagicSize);
   file->Seek(0);
-  if (file->Status != kStreamOk || !IsMagic(magic)) {
-    state.FatalError("Bad file format: " + state.settings.Shown(name).str() +
-                     std::string(kMessageLineBreak) + std::string(kBadFormatExplanation));
-  }
-  return {std::move(file), size};
+  if (file->Status != kStreamOk || !IsMagic(magic))
+    return {nullptr, 0, {ChartStatus::kBadFormat, 0}};
+  return {std::move(file), size, {}};
 }
 
-ChartHeader ReadHeader(RunState& state, Stream& stream) {
-  uint8_t header[kHeaderSize];
+ChartResult ReadHeader(Stream& stream, ChartHeader& header) {
+  uint8_t bytes[kHeaderSize];
   stream.Seek(0);
-  stream.ReadBlock(header, kHeaderSize);
-  if (!IsMagic(header)) state.FatalError("can't happen: bad magic");
-  return {GetS16(header + kHeaderStampOffset), GetS16(header + kHeaderPlanetNamesOffset),
-          GetS16(header + kHeaderShipNamesOffset)};
+  stream.ReadBlock(bytes, kHeaderSize);
+  if (!IsMagic(bytes)) return {ChartStatus::kMagicGone, 0};
+  header = {GetS16(bytes + kHeaderStampOffset), GetU16(bytes + kHeaderFirstRecordOffset),
+            GetS16(bytes + kHeaderPlanetNamesOffset), GetS16(bytes + kHeaderShipNamesOffset)};
+  return {};
 }
 
-void ReadPropertyRecord(RunState& state, Stream& stream, ValueSet& values) {
+ChartResult ReadPropertyRecord(Stream& stream, ValueSet& values) {
   uint8_t fixed[kPropertyFixedSize];
   std::span<const uint8_t> held = stream.Held();  // in place where the stream holds it
   if (held.size() >= kPropertyFixedSize) {
@@ -77,9 +64,10 @@ void ReadPropertyRecord(RunState& state, Stream& stream, ValueSet& values) {
   int16_t id = GetS16(fixed + kPropertyIdOffset);
   int16_t count = GetS16(fixed + kPropertyCountOffset);
   if (id <= 0 || id > kLargestPropertyId || count < 0 || count > ValueSet::kLargestMadeCount) {
-    state.FatalError("Invalid object property record in starcharts file");
+    return {ChartStatus::kBadPropertyRecord, stream.GetPos()};
   }
-  if (!values.Read(stream, count)) state.FatalError("Out of memory");
+  if (!values.Read(stream, count)) return {ChartStatus::kOutOfMemory, stream.GetPos()};
+  return {};
 }
 
 void WriteHeaderAndNames(Stream& stream, int16_t stamp, const PackedStringList& planetNames,

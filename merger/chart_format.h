@@ -13,8 +13,8 @@
 
 #include "common/stream.h"
 #include "common/text.h"
-#include "merger/run_state.h"
 #include "merger/values.h"
+#include "platform/file_system.h"
 #include "platform/little_endian.h"
 
 namespace qv::merger {
@@ -102,26 +102,58 @@ constexpr bool Covers(const ObjectLayout& layout) {
 static_assert(Covers(kPlanetLayout) && Covers(kShipLayout),
               "the fields cover the data, one after the other, in groups that have stamps");
 
+// What went wrong in reading a starcharts file; the driver turns it into
+// its message.
+enum class ChartStatus : uint8_t {
+  kOk,
+  kCantOpen,           // the file cannot be opened
+  kOutOfHandles,       // nor for want of a DOS file handle
+  kBadFormat,          // it does not begin with the magic
+  kMagicGone,          // the magic, tested at the opening, is no longer there
+  kCantRead,           // the disk refused a read
+  kBadPropertyRecord,  // an object property record's id or slot count is out of range
+  kOutOfMemory,        // an object property record's values do not fit in memory
+};
+
+// A reader's result: the status and the file position where the reading
+// stopped because of it.
+struct ChartResult {
+  ChartStatus status = ChartStatus::kOk;
+  int32_t position = 0;
+  bool Ok() const { return status == ChartStatus::kOk; }
+};
+
 struct ChartHeader {
   int16_t stamp = 0;
+  uint16_t firstRecord = 0;  // not used by the reading: the records follow the names
   int16_t planetNames = 0;
   int16_t shipNames = 0;
 };
 
 struct OpenedChart {
-  std::unique_ptr<Stream> stream;
+  std::unique_ptr<Stream> stream;  // none unless the result is Ok
   int32_t size = 0;
+  ChartResult result;
 };
 
 // Opens a starcharts file for reading and tests its magic; the stream is left
-// at the start. Every failure is a fatal error.
-OpenedChart OpenChartFile(RunState& state, const Text& name);
+// at the start.
+OpenedChart OpenChartFile(FileSystem& files, const Text& name);
 
-// The fatal error message of a starcharts file whose reading failed.
-std::string CantRead(const Text& name);
+// Reads the 16-byte header from position 0 into `header`; kMagicGone where
+// it lacks the magic.
+ChartResult ReadHeader(Stream& stream, ChartHeader& header);
 
-// Reads the 16-byte header from position 0; a wrong magic is fatal.
-ChartHeader ReadHeader(RunState& state, Stream& stream);
+// How a walk of the records ended.
+enum class WalkEnd : uint8_t {
+  kFileEnd,    // the last record reaches the end of the file, or past it
+  kEndRecord,  // a record of kind 0 (or a header cut by the file's end, read as zeros)
+  kStopped,    // the visitor answered false
+};
+struct WalkResult {
+  WalkEnd end;
+  int64_t position;  // of the record header where the walk ended, or behind the last record
+};
 
 // Walks the records from `start` up to a record of kind 0 or the file's end.
 // `visit` (kind, declared size, body position, held) is called for each
@@ -129,7 +161,7 @@ ChartHeader ReadHeader(RunState& state, Stream& stream);
 // memory (none, or fewer than the body, where it holds none or the body runs
 // past them). The walk ends early when it answers false.
 template <typename Visit>
-void WalkRecords(Stream& stream, int32_t start, int32_t fileSize, Visit&& visit) {
+WalkResult WalkRecords(Stream& stream, int32_t start, int32_t fileSize, Visit&& visit) {
   int64_t position = start;
   for (;;) {
     stream.Seek(static_cast<int32_t>(position));
@@ -148,18 +180,18 @@ void WalkRecords(Stream& stream, int32_t start, int32_t fileSize, Visit&& visit)
     int32_t size = GetS32(header + kRecordSizeOffset);
     if (kind == kEndRecord) {
       stream.ClearError();
-      return;
+      return {WalkEnd::kEndRecord, position};
     }
     auto body = static_cast<int32_t>(position + static_cast<int64_t>(kRecordHeaderSize));
-    if (!visit(kind, size, body, held)) return;
+    if (!visit(kind, size, body, held)) return {WalkEnd::kStopped, position};
     position += static_cast<int64_t>(kRecordHeaderSize) + size;
-    if (position >= fileSize) return;
+    if (position >= fileSize) return {WalkEnd::kFileEnd, position};
   }
 }
 
-// Reads the object property record at the stream's position into `values`.
-// An id or slot count out of range and a lack of memory are fatal.
-void ReadPropertyRecord(RunState& state, Stream& stream, ValueSet& values);
+// Reads the object property record at the stream's position into `values`:
+// kBadPropertyRecord for an id or slot count out of range, kOutOfMemory.
+ChartResult ReadPropertyRecord(Stream& stream, ValueSet& values);
 
 // Writes the header and both name lists; leaves the stream at the first record.
 void WriteHeaderAndNames(Stream& stream, int16_t stamp, const PackedStringList& planetNames,

@@ -10,10 +10,11 @@
 
 namespace qv::merger {
 
-// Opens the starcharts file (see OpenChartFile), loads it into extended memory
-// when `xmsAllowed` and a block can be had, and writes the "loaded" or the
-// "opened" line. A read error while loading is a fatal error; the stream
-// tells of a later read the disk refused by its SourceFailure.
-InputFile OpenChart(RunState& state, const Text& name, bool xmsAllowed);
+// Opens the starcharts file (see OpenChartFile) into `opened`, loads it into
+// extended memory when `xms` and a block can be had, and writes the "loaded"
+// or the "opened" line, with the name as the messages show it. Fails as OpenChartFile does, or with
+// kCantRead where the disk refuses a read while loading; the stream tells of a later read the disk
+// refused by its SourceFailure.
+ChartResult OpenChart(RunState& state, const Text& name, bool xms, InputFile& opened);
 
 }  // namespace qv::merger

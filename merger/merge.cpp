@@ -73,23 +73,30 @@ Merge::Merge(RunState& state, int fileCount, RecordKinds kinds)
 
 // Pass 1.
 
-void Merge::Pass1(Stream& output) {
-  for (int file = 0; file < fileCount_; ++file) ReadNames(file);
+Merge::PassResult Merge::Pass1(Stream& output) {
+  for (int file = 0; file < fileCount_; ++file) {
+    ChartResult read = ReadNames(file);
+    if (!read.Ok()) return {read, file};
+  }
   WriteHeaderAndNames(output, headerStamp_, planetNames_, shipNames_);
   for (int file = 0; file < fileCount_; ++file) {
     state_.ProgressNote(std::to_string(Race(file)));
     IndexAndCopyRecords(file, output);
   }
+  return {};
 }
 
-void Merge::ReadNames(int file) {
+ChartResult Merge::ReadNames(int file) {
   Stream& input = Input(file);
-  ChartHeader header = ReadHeader(state_, input);
+  ChartHeader header;
+  ChartResult read = ReadHeader(input, header);
+  if (!read.Ok()) return read;
   if (header.stamp > headerStamp_) headerStamp_ = header.stamp;
   FileState& files = files_[static_cast<size_t>(file)];
   MapNames(input, header.planetNames, planetNames_, files.planetNames, planetComment_);
   MapNames(input, header.shipNames, shipNames_, files.shipNames, shipComment_);
   files.recordStart = input.GetPos();
+  return {};
 }
 
 void Merge::MapNames(Stream& input, int16_t count, PackedStringList& merged,
@@ -198,14 +205,16 @@ void Merge::SeekBody(int file, int32_t body) {
   input.Seek(body);
 }
 
-void Merge::Pass2(Stream& output) {
+Merge::PassResult Merge::Pass2(Stream& output) {
+  PassResult result;
   for (const RecordKind& row : kinds_) {
     if (row.role != RecordRole::kMerged) continue;
     const MergeStrategy& merge = *row.merge;
     switch (merge.form) {
       case MergeForm::kFields: {
         state_.ProgressNote(merge.progress);
-        int written = MergeObjects(output, row);
+        int written = MergeObjects(output, row, result);
+        if (!result.Ok()) return result;
         state_.ProgressNote(std::to_string(written) + " " + std::string(merge.progress));
         break;
       }
@@ -218,9 +227,10 @@ void Merge::Pass2(Stream& output) {
         break;
     }
   }
+  return result;
 }
 
-int Merge::MergeObjects(Stream& output, const RecordKind& row) {
+int Merge::MergeObjects(Stream& output, const RecordKind& row, PassResult& result) {
   const MergeStrategy& merge = *row.merge;
   const size_t bodySize = merge.layout->BodySize();
   int written = 0;
@@ -261,12 +271,15 @@ int Merge::MergeObjects(Stream& output, const RecordKind& row) {
       }
       ++written;
     }
-    if (properties != nullptr) MergeProperties(output, *properties, objectId);
+    if (properties != nullptr) {
+      result = MergeProperties(output, *properties, objectId);
+      if (!result.Ok()) break;
+    }
   }
   return written;
 }
 
-void Merge::MergeProperties(Stream& output, const RecordKind& row, int16_t id) {
+Merge::PassResult Merge::MergeProperties(Stream& output, const RecordKind& row, int16_t id) {
   bool planet = row.merge->names == NameList::kPlanetNames;
   int32_t comment = planet ? planetComment_ : shipComment_;
   ValueSet& merged = mergedValues_;
@@ -278,7 +291,8 @@ void Merge::MergeProperties(Stream& output, const RecordKind& row, int16_t id) {
     if (!body) continue;
     SeekBody(file, *body);
     ValueSet& values = fileValues_;
-    ReadPropertyRecord(state_, Input(file), values);
+    ChartResult read = ReadPropertyRecord(Input(file), values);
+    if (!read.Ok()) return {read, file};
     const FileState& files = files_[static_cast<size_t>(file)];
     const std::vector<uint16_t>& map = planet ? files.planetNames : files.shipNames;
     // The file's set does not change while the merged one grows.
@@ -299,6 +313,7 @@ void Merge::MergeProperties(Stream& output, const RecordKind& row, int16_t id) {
   }
   WritePropertyRecord(output, row.kind, id, merged);
   merged.Release();
+  return {};
 }
 
 void Merge::MergeOwnerEntries(Stream& output, const RecordKind& row) {

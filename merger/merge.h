@@ -28,8 +28,15 @@ class Merge {
   // RecordKindsAreValid.
   Merge(RunState& state, int fileCount, RecordKinds kinds = kRecordKinds);
 
-  void Pass1(Stream& output);
-  void Pass2(Stream& output);
+  // What a pass ended with: Ok, or the result of the reading that failed and
+  // the file (race list position) it failed in.
+  struct PassResult {
+    ChartResult chart;
+    int file = -1;
+    bool Ok() const { return chart.Ok(); }
+  };
+  PassResult Pass1(Stream& output);
+  PassResult Pass2(Stream& output);
 
  private:
   struct FileState {
@@ -45,7 +52,7 @@ class Merge {
   Stream& Input(int file) { return *state_.inputs[static_cast<size_t>(file)].stream; }
   int Race(int file) const { return state_.settings.races[static_cast<size_t>(file)]; }
 
-  void ReadNames(int file);
+  ChartResult ReadNames(int file);
   void MapNames(Stream& input, int16_t count, PackedStringList& merged, std::vector<uint16_t>& map,
                 int16_t& commentIndex);
   void IndexAndCopyRecords(int file, Stream& output);
@@ -61,8 +68,8 @@ class Merge {
 
   // The strategies of the three forms; MergeObjects gives the number of
   // records written.
-  int MergeObjects(Stream& output, const RecordKind& row);
-  void MergeProperties(Stream& output, const RecordKind& row, int16_t id);
+  int MergeObjects(Stream& output, const RecordKind& row, PassResult& result);
+  PassResult MergeProperties(Stream& output, const RecordKind& row, int16_t id);
   void MergeOwnerEntries(Stream& output, const RecordKind& row);
 
   RunState& state_;

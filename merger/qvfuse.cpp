@@ -15,6 +15,61 @@ namespace {
 
 constexpr std::string_view kBanner = "QVFUSE v0.72 - Trevic starcharts file merger\r\n\r\n";
 
+constexpr std::string_view kBadFormatExplanation =
+    "This file is not a Trevic 1.0.8 starcharts file. If it's from an\r\n"
+    "older Trevic version, load it into Trevic once to convert it to the\r\n"
+    "new format.";
+
+constexpr std::string_view kOutOfHandles =
+    "Out of file handles. Make more file handles available by setting\r\n"
+    "`FILES=30' in CONFIG.SYS, or install an XMS driver so QVFUSE can\r\n"
+    "use that.";
+
+// The fatal error message of the starcharts file whose reading failed, `name`
+// as the messages show it.
+std::string ChartFailure(ChartStatus status, const Text& name) {
+  switch (status) {
+    case ChartStatus::kCantOpen:
+      return "Can't open `" + name.str() + "'.";
+    case ChartStatus::kOutOfHandles:
+      return std::string(kOutOfHandles);
+    case ChartStatus::kBadFormat:
+      return "Bad file format: " + name.str() + std::string(kMessageLineBreak) +
+             std::string(kBadFormatExplanation);
+    case ChartStatus::kMagicGone:
+      return "can't happen: bad magic";
+    case ChartStatus::kCantRead:
+      return "Can't read `" + name.str() + "'.";
+    case ChartStatus::kBadPropertyRecord:
+      return "Invalid object property record in starcharts file";
+    case ChartStatus::kOutOfMemory:
+      return "Out of memory";
+    case ChartStatus::kOk:
+      break;
+  }
+  return {};
+}
+
+// Opens a starcharts file for the run, or ends the run with its failure.
+InputFile OpenForRun(RunState& state, const Text& name, bool xms) {
+  InputFile opened;
+  ChartResult result = OpenChart(state, name, xms, opened);
+  if (!result.Ok()) state.FatalError(ChartFailure(result.status, state.settings.Shown(name)));
+  return opened;
+}
+
+Text InputName(const RunState& state, int file) {
+  return ChartFileName(state.settings, state.settings.races[static_cast<size_t>(file)]);
+}
+
+// Ends the run when a merge pass failed.
+void EndIfFailed(RunState& state, const Merge::PassResult& result) {
+  if (!result.Ok()) {
+    state.FatalError(
+        ChartFailure(result.chart.status, state.settings.Shown(InputName(state, result.file))));
+  }
+}
+
 // `xms`: whether the files go to extended memory, as the run decided.
 void WriteStorageLine(RunState& state, bool xms) {
   state.host.console.WriteLine(std::string(kBullet) + (xms ? "Using XMS." : "Using DOS files."));
@@ -29,7 +84,7 @@ void Spread(RunState& state, bool xms) {
   Settings& settings = state.settings;
   if (settings.raceCount == 0) state.FatalError("No race numbers specified on command line.");
   WriteStorageLine(state, xms);
-  InputFile source = OpenChart(state, ChartFileName(settings, 0), xms);
+  InputFile source = OpenForRun(state, ChartFileName(settings, 0), xms);
   state.output = std::move(source.stream);
   Stream& from = *state.output;
   for (int i = 0; i < settings.raceCount; ++i) {
@@ -81,8 +136,7 @@ void MergeFiles(RunState& state, bool xms, RecordKinds kinds) {
   state.host.console.WriteLine(races);
   WriteStorageLine(state, xms);
   for (int i = 0; i < fileCount; ++i) {
-    state.inputs[static_cast<size_t>(i)] =
-        OpenChart(state, ChartFileName(settings, settings.races[static_cast<size_t>(i)]), xms);
+    state.inputs[static_cast<size_t>(i)] = OpenForRun(state, InputName(state, i), xms);
   }
   Merge merge(state, fileCount, kinds);
   Text outputName = ChartFileName(settings, 0);
@@ -90,16 +144,16 @@ void MergeFiles(RunState& state, bool xms, RecordKinds kinds) {
   if (!output.Created()) state.FatalError("Can't create output file.");
   state.ProgressLine("Pass 1");
   state.ProgressNote("header");
-  merge.Pass1(output.stream());
+  EndIfFailed(state, merge.Pass1(output.stream()));
   state.host.console.WriteLine();
   state.ProgressLine("Pass 2");
-  merge.Pass2(output.stream());
+  EndIfFailed(state, merge.Pass2(output.stream()));
   state.host.console.WriteLine();
   // Data that could not be read are zeros in the merge.
   for (int i = 0; i < fileCount; ++i) {
     if (state.inputs[static_cast<size_t>(i)].stream->SourceFailure() != 0) {
-      state.FatalError(CantRead(
-          settings.Shown(ChartFileName(settings, settings.races[static_cast<size_t>(i)]))));
+      state.FatalError(
+          ChartFailure(ChartStatus::kCantRead, state.settings.Shown(InputName(state, i))));
     }
   }
   for (InputFile& input : state.inputs) input.stream.reset();
