@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "glossary/chain_messages.h"
 #include "glossary/page_converter.h"
 #include "glossary/page_text.h"
-#include "glossary/resource_chain.h"
 
 namespace qv::glossary {
 namespace {
@@ -25,13 +25,13 @@ class Glossary {
 
   void WriteHeader() {
     if (entry_.headerPage <= 0) return;
-    std::unique_ptr<HeapBlock> page = LoadPage(host_, chain_, entry_.headerPage);
+    std::unique_ptr<HeapBlock> page = PageOrEnd(host_, chain_, entry_.headerPage);
     PageLines lines(page->data(), page->size());
     while (!lines.AtEnd()) output_.WriteLine(lines.Next());
   }
 
   void WriteIndexEntry() {
-    std::unique_ptr<HeapBlock> page = LoadPage(host_, chain_, entry_.startPage);
+    std::unique_ptr<HeapBlock> page = PageOrEnd(host_, chain_, entry_.startPage);
     output_.Say(". Converting...\r\n");
     PageLines lines(page->data(), page->size());
     while (!lines.AtEnd()) ProcessIndexLine(lines.Next());
@@ -51,7 +51,7 @@ class Glossary {
 
  private:
   void WritePage(int16_t number) {
-    std::unique_ptr<HeapBlock> page = LoadPage(host_, chain_, number);
+    std::unique_ptr<HeapBlock> page = PageOrEnd(host_, chain_, number);
     output_.Write(ConvertPage(page->data(), page->size()));
   }
 
@@ -95,7 +95,7 @@ class Glossary {
   }
 
   void ScanPage(int16_t number) {
-    std::unique_ptr<HeapBlock> page = LoadPage(host_, chain_, number);
+    std::unique_ptr<HeapBlock> page = PageOrEnd(host_, chain_, number);
     PageLines lines(page->data(), page->size());
     while (!lines.AtEnd()) {
       std::string line = lines.Next().str();

@@ -1,8 +1,8 @@
 #include "glossary/menu.h"
 
 #include "common/strings.h"
+#include "glossary/chain_messages.h"
 #include "glossary/page_text.h"
-#include "glossary/resource_chain.h"
 
 namespace qv::glossary {
 namespace {
@@ -69,7 +69,7 @@ MenuEntry ChooseEntry(Host& host, ResourceFile& chain) {
   std::vector<MenuEntry> entries;
   Text prompt;
   {
-    std::unique_ptr<HeapBlock> menu = LoadPage(host, chain, kMenuPage);
+    std::unique_ptr<HeapBlock> menu = PageOrEnd(host, chain, kMenuPage);
     PageLines lines(menu->data(), menu->size());
     while (!lines.AtEnd()) {
       prompt = ProcessMenuLine(lines.Next(), entries);

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "common/strings.h"
+#include "glossary/chain_messages.h"
 #include "glossary/glossary_builder.h"
 #include "glossary/glossary_output.h"
 #include "glossary/menu.h"
-#include "glossary/resource_chain.h"
 #include "platform/release.h"
 
 namespace qv {
@@ -34,7 +34,7 @@ int RunQvtopics(Host& host) {
   AnswerReleaseParameters(host, "qvtopics", HelpScreen);
   host.console.Write(kBanner);
   std::vector<std::string> read;
-  std::unique_ptr<ResourceFile> chain = OpenResourceChain(host, read);
+  std::unique_ptr<ResourceFile> chain = OpenChainOrEnd(host, read);
   MenuEntry entry = ChooseEntry(host, *chain);
   const std::string name = entry.outputName.str();
   // A menu that names one of the files the glossary is made from must not

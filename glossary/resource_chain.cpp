@@ -11,7 +11,6 @@ namespace qv::glossary {
 namespace {
 
 constexpr std::string_view kMainFile = "QV.RES";
-constexpr std::string_view kCantReadConfig = "WARNING: Can't read qv-res.cfg\r\n";
 
 std::unique_ptr<DosFileStream> OpenForReading(Host& host, const Text& name) {
   return std::make_unique<DosFileStream>(host.files, name, DosFileStream::kOpenRead);
@@ -24,12 +23,15 @@ std::unique_ptr<ResourceFile> InitReadingAhead(Host& host, std::unique_ptr<DosFi
 }
 
 void AddConfiguredFiles(Host& host, std::unique_ptr<ResourceFile>& head,
-                        std::vector<std::string>& read) {
-  read.emplace_back(DosName(UpperCase(Text(kResourceConfigName))));
+                        std::vector<std::string>& read, const NoticeSink& notice) {
+  const Text configName(kResourceConfigName);
+  read.emplace_back(DosName(UpperCase(configName)));
   FileSystem::Handle handle = -1;
   if (host.files.Open(kResourceConfigName, OpenAccess::kReadOnly, handle) != kDosOk) {
     // Only a configuration file that is not there means no additional files.
-    if (IsExistingFile(host.files, kResourceConfigName)) host.console.Write(kCantReadConfig);
+    if (IsExistingFile(host.files, kResourceConfigName)) {
+      notice(ChainNotice::kConfigUnreadable, configName);
+    }
     return;
   }
   DosTextReader config(host.files, handle);
@@ -39,52 +41,49 @@ void AddConfiguredFiles(Host& host, std::unique_ptr<ResourceFile>& head,
     read.emplace_back(DosName(UpperCase(name)));
     auto stream = OpenForReading(host, name);
     if (stream->Status != kStreamOk) {
-      host.console.WriteLine("WARNING: Can't load additional resource file " + name.str());
+      notice(ChainNotice::kFileNotLoaded, name);
       continue;
     }
     std::unique_ptr<ResourceFile> file = InitReadingAhead(host, std::move(stream));
     if (file == nullptr) {
-      host.console.WriteLine("WARNING: File " + name.str() + " is invalid");
+      notice(ChainNotice::kFileInvalid, name);
       continue;
     }
     file->AppendNext(std::move(head));
     head = std::move(file);
   }
   // The files listed after a failed read are not known.
-  if (config.Failure() != kDosOk) host.console.Write(kCantReadConfig);
+  if (config.Failure() != kDosOk) notice(ChainNotice::kConfigUnreadable, configName);
   host.files.Close(handle);
 }
 
 }  // namespace
 
-std::unique_ptr<ResourceFile> OpenResourceChain(Host& host, std::vector<std::string>& read) {
+OpenedChain OpenResourceChain(Host& host, std::vector<std::string>& read,
+                              const NoticeSink& notice) {
   auto stream = OpenForReading(host, Text(kMainFile));
-  if (stream->Status != kStreamOk) Halt(0, "Can't open QV.RES\r\n");
+  if (stream->Status != kStreamOk) return {nullptr, ChainStatus::kMainFileUnusable};
   std::unique_ptr<ResourceFile> head = InitReadingAhead(host, std::move(stream));
   // A QV.RES whose directory cannot be held or read leaves no page to load.
-  if (head == nullptr) Halt(0, "Can't open QV.RES\r\n");
+  if (head == nullptr) return {nullptr, ChainStatus::kMainFileUnusable};
   read.emplace_back(kMainFile);
-  AddConfiguredFiles(host, head, read);
-  return head;
+  AddConfiguredFiles(host, head, read, notice);
+  return {std::move(head), ChainStatus::kOk};
 }
 
-std::unique_ptr<HeapBlock> LoadPage(Host& host, ResourceFile& chain, int16_t id) {
-  if (!chain.Select(static_cast<uint16_t>(id))) {
-    Halt(0, "Error in resource file: Could not read page #" + std::to_string(id) + ".\r\n");
-  }
+LoadedPage LoadPage(Host& host, ResourceFile& chain, int16_t id) {
+  if (!chain.Select(static_cast<uint16_t>(id))) return {nullptr, ChainStatus::kPageUnreadable, id};
   uint32_t size = chain.SelectedSize();
   if (size > kLargestPage || host.heap.LargestFreeBlock() < static_cast<int64_t>(size)) {
-    Halt(0, "Out of memory.\r\n");
+    return {nullptr, ChainStatus::kPageTooLarge, id};
   }
   auto page = std::make_unique<HeapBlock>(host.heap, size);
-  if (!page->Ok()) HaltWithRunTimeError(kRunTimeHeapOverflow);
+  if (!page->Ok()) return {nullptr, ChainStatus::kNoHeapBlock, id};
   chain.ReadBlock(page->data(), static_cast<uint16_t>(size));
   // Zeros stand in for bytes beyond the end of a file, not for a read the
   // disk refused.
-  if (chain.ReadFailure() != 0) {
-    Halt(0, "Error in resource file: Could not read page #" + std::to_string(id) + ".\r\n");
-  }
-  return page;
+  if (chain.ReadFailure() != 0) return {nullptr, ChainStatus::kPageUnreadable, id};
+  return {std::move(page), ChainStatus::kOk, id};
 }
 
 }  // namespace qv::glossary

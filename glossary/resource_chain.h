@@ -1,14 +1,17 @@
 // The help glossary's view of the resource files: QV.RES and the additional
 // files listed in qv-res.cfg, opened as one chain in which a file listed later
 // overrides the ones listed before it and QV.RES, and whole pages loaded from
-// it into memory.
+// it into memory. The chain reports what went wrong; the program's messages
+// for it are in glossary/chain_messages.h.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/text.h"
 #include "glossary/resource_file.h"
 #include "platform/process.h"
 
@@ -16,18 +19,42 @@ namespace qv::glossary {
 
 inline constexpr uint32_t kLargestPage = 64000;
 
-// Opens QV.RES in the current directory, then each file that qv-res.cfg
-// names, and returns the chain head. Warns of additional files that cannot be
-// opened, read or held and skips them, and of a qv-res.cfg whose reading
-// failed; ends the run (exit code 0) when QV.RES cannot be opened, read or
-// held. `read` gets the upper-cased name (as DOS sees it) of every file the
-// chain reads or was to read, qv-res.cfg included.
-std::unique_ptr<ResourceFile> OpenResourceChain(Host& host, std::vector<std::string>& read);
+// What went wrong in opening the chain or loading a page.
+enum class ChainStatus : uint8_t {
+  kOk,
+  kMainFileUnusable,  // QV.RES cannot be opened, or its directory read or held
+  kPageUnreadable,    // no file holds the page, or the disk refused a read of it
+  kPageTooLarge,      // larger than 64000 bytes or the largest free block
+  kNoHeapBlock,       // the page's block could not be had after all
+};
 
-// Loads page `id` through the chain. Ends the run (exit code 0) when no file
-// holds it, the disk refuses a read of it, or it is larger than 64000 bytes
-// or the free memory. Bytes beyond the end of its file are zeros; memory that
-// runs out on the way is the run-time error 203.
-std::unique_ptr<HeapBlock> LoadPage(Host& host, ResourceFile& chain, int16_t id);
+// A file the chain goes on without, with its name as qv-res.cfg gives it.
+enum class ChainNotice : uint8_t {
+  kConfigUnreadable,  // qv-res.cfg exists but could not be read (to its end)
+  kFileNotLoaded,     // an additional file that cannot be opened
+  kFileInvalid,       // an additional file that is no resource file, or cannot be held
+};
+using NoticeSink = std::function<void(ChainNotice notice, const Text& name)>;
+
+struct OpenedChain {
+  std::unique_ptr<ResourceFile> head;  // none unless kOk
+  ChainStatus status = ChainStatus::kOk;
+};
+
+// Opens QV.RES in the current directory, then each file that qv-res.cfg
+// names; a file that cannot be used is skipped and told to `notice`, in the
+// order met. `read` gets the upper-cased name (as DOS sees it) of every file
+// the chain reads or was to read, qv-res.cfg included.
+OpenedChain OpenResourceChain(Host& host, std::vector<std::string>& read, const NoticeSink& notice);
+
+struct LoadedPage {
+  std::unique_ptr<HeapBlock> page;  // none unless kOk
+  ChainStatus status = ChainStatus::kOk;
+  int16_t id = 0;  // the page asked for
+};
+
+// Loads page `id` through the chain. Bytes beyond the end of its file are
+// zeros; a read the disk refused is kPageUnreadable.
+LoadedPage LoadPage(Host& host, ResourceFile& chain, int16_t id);
 
 }  // namespace qv::glossary
