@@ -1,12 +1,13 @@
 #include "fuzz/mutators.h"
 
 #include <algorithm>
-#include <array>
+#include <optional>
 #include <vector>
 
 #include "glossary/fixture/resource_fixture.h"
 #include "merger/fixture/chart_builder.h"
 #include "platform/little_endian.h"
+#include "unpacker/fixture/result_file_builder.h"
 
 extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
 
@@ -22,57 +23,10 @@ uint16_t U16At(const std::string& bytes, size_t at) {
 
 // Result files.
 
-constexpr size_t kPointerArea = 32;
-constexpr size_t kWinplanPointer = 40;
-constexpr size_t kUfoPointer = 48;
-constexpr size_t kGenBlockSize = 144;
-
-// Record size of the section at pointer number i (1-based), 0 for none.
-size_t RecordSize(int pointer) {
-  switch (pointer) {
-    case 1:
-      return 107;
-    case 2:
-      return 34;
-    case 3:
-      return 85;
-    case 4:
-      return 156;
-    case 8:
-      return 100;
-    default:
-      return 0;
-  }
-}
-
-// The checksums of the ship, planet and starbase records in the GEN block.
-void FixChecksums(std::string& file) {
-  if (file.size() < kPointerArea) return;
-  size_t gen = U32At(file, 24) - size_t{1};
-  if (gen >= file.size() || file.size() - gen < kGenBlockSize) return;
-  static constexpr std::array<std::pair<int, size_t>, 3> kSums = {{{1, 128}, {3, 132}, {4, 136}}};
-  for (auto [pointer, slot] : kSums) {
-    size_t start = U32At(file, static_cast<size_t>(pointer - 1) * 4) - size_t{1};
-    if (start >= file.size() || file.size() - start < 2) continue;
-    auto count = static_cast<int16_t>(U16At(file, start));
-    if (count < 0) continue;
-    size_t bytes = static_cast<size_t>(count) * RecordSize(pointer);
-    if (file.size() - start - 2 < bytes) continue;
-    uint32_t sum = 0;
-    for (size_t i = 0; i < bytes; ++i) sum += static_cast<uint8_t>(file[start + 2 + i]);
-    PutU32At(file, gen + slot, sum);
-  }
-}
-
 // A record section given another count: records added (copies of the last)
-// or taken away at its end, whatever follows them kept.
-void Recount(std::string& chunk, size_t recordSize, std::minstd_rand& random) {
-  if (chunk.size() < 2) return;
-  auto count = static_cast<int16_t>(U16At(chunk, 0));
-  size_t held =
-      std::min<size_t>(count > 0 ? static_cast<size_t>(count) : 0, (chunk.size() - 2) / recordSize);
-  std::string records = chunk.substr(2, held * recordSize);
-  std::string tail = chunk.substr(2 + held * recordSize);
+// or taken away at its end.
+void Recount(std::vector<std::string>& records, size_t recordSize, std::minstd_rand& random) {
+  size_t held = records.size();
   size_t wanted = 0;
   switch (random() % 4) {
     case 0:
@@ -88,14 +42,114 @@ void Recount(std::string& chunk, size_t recordSize, std::minstd_rand& random) {
       wanted = held + random() % 8;
       break;
   }
-  std::string record = held > 0 ? records.substr((held - 1) * recordSize, recordSize)
-                                : std::string(recordSize, '\x01');
-  while (records.size() / recordSize < wanted) records += record;
-  records.resize(wanted * recordSize);
+  std::string record = held > 0 ? records.back() : std::string(recordSize, '\x01');
+  records.resize(wanted, record);
+}
+
+// A section of records cut from a file given another count as Recount does,
+// whatever follows its records kept.
+void RecountChunk(std::string& chunk, size_t recordSize, std::minstd_rand& random) {
+  if (chunk.size() < 2) return;
+  auto count = static_cast<int16_t>(U16At(chunk, 0));
+  size_t held =
+      std::min<size_t>(count > 0 ? static_cast<size_t>(count) : 0, (chunk.size() - 2) / recordSize);
+  std::vector<std::string> records;
+  for (size_t i = 0; i < held; ++i) records.push_back(chunk.substr(2 + i * recordSize, recordSize));
+  std::string tail = chunk.substr(2 + held * recordSize);
+  Recount(records, recordSize, random);
   chunk.clear();
-  AppendU16(chunk, static_cast<uint16_t>(wanted));
-  chunk += records;
+  AppendU16(chunk, static_cast<uint16_t>(records.size()));
+  for (const std::string& record : records) chunk += record;
   chunk += tail;
+}
+
+// A mutation of the record sections: a record's bytes, its size kept, or
+// another count.
+void MutateRecords(std::vector<std::string>& records, size_t recordSize, std::minstd_rand& random) {
+  if (records.empty() || random() % 3 == 0) {
+    Recount(records, recordSize, random);
+    return;
+  }
+  std::string& record = records[random() % records.size()];
+  MutateBytes(record, recordSize);
+  record.resize(recordSize, '\0');
+}
+
+// A text of the file, to at most `room` bytes more.
+void MutateText(std::string& text, size_t room) { MutateBytes(text, text.size() + room); }
+
+void MutateMessages(result_fixture::ResultContents& contents, size_t room,
+                    std::minstd_rand& random) {
+  auto& messages = contents.messages;
+  unsigned choice = messages.empty() ? 1 : random() % 4;
+  if (choice == 0) {
+    MutateText(messages[random() % messages.size()], std::min<size_t>(room, 1024));
+  } else if (choice == 1) {
+    messages.insert(messages.begin() + static_cast<long>(random() % (messages.size() + 1)),
+                    messages.empty() ? std::string("x") : messages[random() % messages.size()]);
+  } else if (choice == 2) {
+    messages.erase(messages.begin() + static_cast<long>(random() % messages.size()));
+  } else {
+    contents.messagesInReverse = !contents.messagesInReverse;
+  }
+}
+
+void MutateGenBlock(result_fixture::ResultContents& contents, std::minstd_rand& random) {
+  int32_t* errors[] = {&contents.shipChecksumError, &contents.planetChecksumError,
+                       &contents.starbaseChecksumError};
+  switch (random() % 4) {
+    case 0:
+      *errors[random() % 3] = random() % 2 ? 0 : static_cast<int32_t>(random() % 5) - 2;
+      break;
+    case 1:
+      MutateBytes(contents.genHead, contents.genHead.size());
+      break;
+    case 2:
+      contents.disSignature[random() % contents.disSignature.size()] ^=
+          static_cast<uint8_t>(1 + random() % 255);
+      break;
+    default:
+      contents.genTail[random() % contents.genTail.size()] ^=
+          static_cast<uint8_t>(1 + random() % 255);
+      break;
+  }
+}
+
+void MutateWinplan(result_fixture::ResultContents& contents, std::minstd_rand& random) {
+  using namespace result_fixture;
+  switch (random() % 7) {
+    case 0:
+      contents.winplan = !contents.winplan;
+      break;
+    case 1:
+      MutateBytes(contents.subVersion, 2);
+      break;
+    case 2: {
+      std::string* blocks[] = {&contents.firstWinplanBlock, &contents.raceNames,
+                               &contents.secondWinplanBlock};
+      std::string& block = *blocks[random() % 3];
+      size_t size = block.size();
+      MutateBytes(block, size);
+      if (random() % 4 != 0) block.resize(size, '\0');  // mostly of its own size
+      break;
+    }
+    case 3:
+      contents.targetSignature = contents.targetSignature == "1120" ? "1211" : "1120";
+      break;
+    case 4:
+      MutateRecords(contents.additionalTargets, kTargetSize, random);
+      break;
+    case 5:
+      if (random() % 2) {
+        contents.additionalCount = static_cast<int32_t>(random() % 5002) - 1;
+      } else {
+        contents.ufoCount = static_cast<int16_t>(random() % 1002);
+      }
+      break;
+    default:
+      MutateRecords(contents.ufos, kUfoSize, random);
+      break;
+  }
 }
 
 // Charts.
@@ -199,22 +253,31 @@ void MutateBytes(std::string& bytes, size_t maxSize) {
   bytes.resize(size);
 }
 
-void MutateResultFile(std::string& file, size_t maxSize, std::minstd_rand& random) {
-  if (file.size() < kPointerArea || random() % 10 == 0) {
-    MutateBytes(file, maxSize);
-    return;
-  }
-  // The pointer slots of the header, each with the pointer's number.
+namespace {
+
+// A file that the fixture cannot read back (damaged, as most of the corpus
+// is) is cut at its section pointers (the Winplan and UFO pointers too); one
+// section is mutated as bytes, or a record section gets another count; the
+// file is put together with every pointer moved with its section, the message
+// index moved with its texts and the GEN block's checksums recomputed.
+void MutateSections(std::string& file, size_t maxSize, std::minstd_rand& random) {
+  using namespace result_fixture;
+  // The pointer slots of the header, each with its section (9 and 10: the
+  // Winplan section and the UFO list).
   std::vector<std::pair<size_t, int>> slots;
-  for (int i = 0; i < 8; ++i) slots.emplace_back(static_cast<size_t>(i) * 4, i + 1);
-  if (file.size() >= kUfoPointer + 4 && file.compare(32, 6, "VER3.5") == 0) {
-    slots.emplace_back(kWinplanPointer, 9);
-    slots.emplace_back(kUfoPointer, 10);
+  for (int i = 1; i <= kSectionCount; ++i) slots.emplace_back(PointerSlot(i), i);
+  if (file.size() >= kWinplanHeaderSize &&
+      file.compare(kWinplanMarkOffset, kWinplanMark.size(), kWinplanMark) == 0) {
+    slots.emplace_back(kWinplanPointerSlot, kSectionCount + 1);
+    slots.emplace_back(kUfoPointerSlot, kSectionCount + 2);
   }
+  auto target = [](const std::string& bytes, size_t slot) {
+    return size_t{U32At(bytes, slot)} - 1;
+  };
   std::vector<size_t> starts;
-  for (auto [slot, number] : slots) {
-    size_t target = U32At(file, slot) - size_t{1};
-    if (target >= kUfoPointer + 4 && target <= file.size()) starts.push_back(target);
+  for (auto [slot, section] : slots) {
+    size_t at = target(file, slot);
+    if (at >= kWinplanHeaderSize && at <= file.size()) starts.push_back(at);
   }
   std::sort(starts.begin(), starts.end());
   starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
@@ -230,16 +293,17 @@ void MutateResultFile(std::string& file, size_t maxSize, std::minstd_rand& rando
     chunks.push_back(file.substr(starts[k], end - starts[k]));
   }
   // Where each message text lies: its chunk and place in it.
-  size_t messages = U32At(file, 16) - size_t{1};
+  size_t messages = target(file, PointerSlot(kMessagesSection));
   std::vector<std::pair<size_t, size_t>> texts;
   auto chunkOf = [&](size_t offset) {
     return static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), offset) -
                                starts.begin());
   };
+  auto entryAt = [](size_t index, size_t i) { return index + 2 + kMessageIndexEntrySize * i; };
   if (messages < file.size() && file.size() - messages >= 2) {
     size_t count = U16At(file, messages);
-    for (size_t i = 0; i < count && messages + 2 + 6 * i + 6 <= file.size(); ++i) {
-      size_t text = U32At(file, messages + 2 + 6 * i) - size_t{1};
+    for (size_t i = 0; i < count && entryAt(messages, i + 1) <= file.size(); ++i) {
+      size_t text = target(file, entryAt(messages, i));
       size_t chunk = chunkOf(text);
       size_t base = chunk == 0 ? 0 : starts[chunk - 1];
       texts.emplace_back(chunk, text - base);
@@ -247,16 +311,16 @@ void MutateResultFile(std::string& file, size_t maxSize, std::minstd_rand& rando
   }
   size_t chosen = random() % 8 == 0 ? 0 : 1 + random() % starts.size();
   size_t budget = maxSize > file.size() ? maxSize - file.size() : 0;
-  int pointer = 0;
+  int section = 0;
   for (auto [slot, number] : slots) {
-    if (chosen > 0 && U32At(file, slot) - size_t{1} == starts[chosen - 1]) pointer = number;
+    if (chosen > 0 && target(file, slot) == starts[chosen - 1]) section = number;
   }
-  if (RecordSize(pointer) != 0 && random() % 3 == 0) {
-    Recount(chunks[chosen], RecordSize(pointer), random);
+  if (SectionRecordSize(section) != 0 && random() % 3 == 0) {
+    RecountChunk(chunks[chosen], SectionRecordSize(section), random);
   } else {
     std::string& chunk = chunks[chosen];
     MutateBytes(chunk, chunk.size() + std::min<size_t>(budget, 4096));
-    if (chosen == 0 && chunk.size() < kPointerArea) chunk.resize(kPointerArea, '\0');
+    if (chosen == 0 && chunk.size() < kPointerAreaSize) chunk.resize(kPointerAreaSize, '\0');
   }
   // The file again, with every pointer moved with its chunk.
   std::string rebuilt;
@@ -271,23 +335,70 @@ void MutateResultFile(std::string& file, size_t maxSize, std::minstd_rand& rando
   }
   for (auto [slot, number] : slots) {
     if (slot + 4 > chunks[0].size()) continue;
-    size_t target = U32At(file, slot) - size_t{1};
-    auto found = std::find(starts.begin(), starts.end(), target);
+    auto found = std::find(starts.begin(), starts.end(), target(file, slot));
     if (found != starts.end()) {
       PutU32At(rebuilt, slot, static_cast<uint32_t>(newStarts[found - starts.begin()] + 1));
     }
   }
-  size_t newMessages = U32At(rebuilt, 16) - size_t{1};
+  size_t newMessages = target(rebuilt, PointerSlot(kMessagesSection));
   if (chosen != chunkOf(messages) && newMessages < rebuilt.size()) {
-    for (size_t i = 0; i < texts.size() && newMessages + 2 + 6 * i + 6 <= rebuilt.size(); ++i) {
+    for (size_t i = 0; i < texts.size() && entryAt(newMessages, i + 1) <= rebuilt.size(); ++i) {
       auto [chunk, place] = texts[i];
       if (chunk == 0 || chunk == chosen) continue;
-      PutU32At(rebuilt, newMessages + 2 + 6 * i,
+      PutU32At(rebuilt, entryAt(newMessages, i),
                static_cast<uint32_t>(newStarts[chunk - 1] + place + 1));
     }
   }
   FixChecksums(rebuilt);
   file = std::move(rebuilt);
+}
+
+}  // namespace
+
+void MutateResultFile(std::string& file, size_t maxSize, std::minstd_rand& random) {
+  using namespace result_fixture;
+  if (file.size() < kPointerAreaSize || random() % 10 == 0) {
+    MutateBytes(file, maxSize);
+    return;
+  }
+  std::optional<ResultContents> read = ReadResult(file);
+  if (!read) {
+    MutateSections(file, maxSize, random);
+    return;
+  }
+  ResultContents& contents = *read;
+  size_t room = maxSize > file.size() ? maxSize - file.size() : 0;
+  switch (random() % 10) {
+    case 0:
+      MutateRecords(contents.ships, kShipSize, random);
+      break;
+    case 1:
+      MutateRecords(contents.targets, kTargetSize, random);
+      break;
+    case 2:
+      MutateRecords(contents.planets, kPlanetSize, random);
+      break;
+    case 3:
+      MutateRecords(contents.starbases, kStarbaseSize, random);
+      break;
+    case 4:
+      MutateRecords(contents.combats, kCombatSize, random);
+      break;
+    case 5:
+      MutateMessages(contents, room, random);
+      break;
+    case 6:
+      MutateText(contents.shipPositions, std::min<size_t>(room, 64));
+      break;
+    case 7:
+      MutateGenBlock(contents, random);
+      break;
+    default:
+      MutateWinplan(contents, random);
+      break;
+  }
+  file = Build(contents).bytes;
+  if (file.size() > maxSize) file.resize(maxSize);
 }
 
 void MutateChartFile(std::string& file, size_t maxSize, std::minstd_rand& random) {
