@@ -81,17 +81,21 @@ void UnpackResultFile(RunState& run, ResultReader& reader, int player) {
   UnpackMainSections(file);
   if (run.Faulty()) return;
   WriteGenFile(file);
+  // From here on a fault of the result file does not stop the steps after
+  // it: the driver reports it at the end. Only a data file that could not be
+  // written ends the unpacking early, so that the run's fatal message names
+  // it.
   UnpackMessages(file);
+  if (!run.unwrittenFile.empty()) return;
   DeleteStaleFiles(file);
   if (run.settings.winplanFiles) {
     WritePlayerControlFile(run, file.FileName("CONTRL", ".DAT"));
+    if (!run.unwrittenFile.empty()) return;
   }
-  // A data file that could not be written ends the unpacking here, so that
-  // the run's fatal message names it.
-  if (run.Faulty()) return;
   if (file.winplan && !run.settings.skipWinplan) {
     UnpackWinplanSection(file);
     if (file.subVersion > 0) UnpackUfoDatabase(file);
+    if (!run.unwrittenFile.empty()) return;
   }
   if (file.winplan && run.settings.targetExtFiles) AddAdditionalTargets(file);
 }
