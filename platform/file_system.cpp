@@ -77,7 +77,11 @@ int FileReplacement::Write(const void* data, size_t size) {
   return result;
 }
 
-int FileReplacement::Commit() {
+void FileReplacement::StartSync() {
+  if (open_) files_.StartSync(handle_);
+}
+
+int FileReplacement::Install() {
   if (!open_) return Closed();
   open_ = false;
   int result = files_.Sync(handle_);
@@ -87,8 +91,13 @@ int FileReplacement::Commit() {
   if (result != kDosOk) {
     files_.Delete(temporary_);
     error_ = result;
-    return result;
   }
+  return result;
+}
+
+int FileReplacement::Commit() {
+  int result = Install();
+  if (result != kDosOk) return result;
   return files_.SyncDirectoryOf(name_) == kDosOk ? kDosOk : kReplaceUnconfirmed;
 }
 

@@ -135,6 +135,13 @@ class FileReplacement {
   // Moves the finished file into place. 0, kReplaceUnconfirmed, or the DOS
   // code of a failure before the rename (the replacement is abandoned then).
   int Commit();
+  // For several files moved into place together, with one sync of their
+  // directory: StartSync starts the temporary file's write-back, so that the
+  // syncs of many files wait for the disk together; Install is Commit
+  // without the directory sync, which is then the caller's (0 or the DOS
+  // code of a failure before the rename).
+  void StartSync();
+  int Install();
   // Closes and removes the temporary file; the old file stays as it was.
   void Abandon();
 

@@ -15,6 +15,7 @@
 #include "tests/support/test_support.h"
 #include "unpacker/fixture/result_file_builder.h"
 #include "unpacker/qvsplit.h"
+#include "unpacker/test_support.h"
 
 namespace qv::unpacker {
 namespace {
@@ -80,6 +81,8 @@ void ExpectResultFilesErasedOnlyWhenDataIsOnDisk(const std::vector<Operation>& l
 void ExpectNoUseAfterFailedSync(const std::vector<Operation>& log) {
   std::set<std::string> failedSyncs;
   for (const Operation& op : log) {
+    // A name made anew (the temporary file of the next player) is another file.
+    if (op.kind == Kind::kCreate) failedSyncs.erase(Upper(op.name));
     if (op.kind == Kind::kSync && op.failed) failedSyncs.insert(Upper(op.name));
     if (op.kind == Kind::kRename && !op.failed) {
       EXPECT_FALSE(failedSyncs.count(Upper(op.name))) << op.name << " renamed after a failed sync";
@@ -141,6 +144,7 @@ void Sweep(const Scenario& scenario) {
   };
   std::map<std::string, std::optional<std::string>> oldState, newState;
   std::map<std::string, std::string> after;
+  const auto versions = testing::StateVersions(scenario.args, scenario.files, scenario.stateFiles);
   {
     MemoryFileSystem disk;
     setUp(disk);
@@ -161,7 +165,7 @@ void Sweep(const Scenario& scenario) {
     std::string output = run.Output();
     for (const auto& name : scenario.stateFiles) {
       auto now = disk.Contents(name);
-      EXPECT_TRUE(now == oldState[name] || now == newState[name])
+      EXPECT_TRUE(versions.at(name).count(now))
           << name << " is neither old nor new: " << now.value_or("<missing>").size() << " bytes";
       // A run that went to the end says which state file it could not write.
       if (now != newState[name] && output.ends_with("unpacked.\n")) {
@@ -175,7 +179,8 @@ void Sweep(const Scenario& scenario) {
     for (const auto& [name, bytes] : scenario.files) {
       if (IsResultFile(name) && disk.Contents(name) && output.ends_with("unpacked.\n")) {
         EXPECT_TRUE(output.find(": Error!") != std::string::npos ||
-                    output.find("ERROR: ") != std::string::npos)
+                    output.find("ERROR: ") != std::string::npos ||
+                    output.find("WARNING: Can't write ") != std::string::npos)
             << output;
       }
     }
@@ -268,6 +273,8 @@ TEST(QvsplitDiskFull, ADiskThatFillsUpNeverCostsAResultFile) {
     ASSERT_EQ(run.Run(RunQvsplit), 0);
     after = UpperFiles(disk);
   }
+  const auto versions =
+      testing::StateVersions({"game", "/t"}, before, {"GAME/CONTROL.DAT", "GAME/INIT.TMP"});
   size_t used = TotalSize(before);
   // The result files go only at the end of their player, and a replacement
   // needs room besides the file it replaces.
@@ -286,7 +293,7 @@ TEST(QvsplitDiskFull, ADiskThatFillsUpNeverCostsAResultFile) {
     for (const auto& [name, bytes] : now) {
       EXPECT_TRUE(after.count(name) || before.count(name)) << name << " is not the run's";
       if (name == "GAME/CONTROL.DAT" || name == "GAME/INIT.TMP") {
-        EXPECT_TRUE(bytes == before.at(name) || bytes == after.at(name)) << name;
+        EXPECT_TRUE(versions.at(name).count(bytes)) << name;
       }
     }
     testing::ExpectOnlyTheStoppedPlayersDataCut(before, after, now, run.Output(), kStateFiles);

@@ -176,6 +176,9 @@ TEST(QvsplitFaults, StateFilesAreReplacedWholeOrNotAtAll) {
         << run.output;
     EXPECT_TRUE(run.output.ends_with("1 RST file unpacked.\n"));
     EXPECT_EQ(game.Get(blocked), "old");
+    // Its entries are not on the disk: the result file stays.
+    EXPECT_TRUE(game.Has("PLAYER1.RST"));
+    EXPECT_EQ(run.output.find("Erasing"), std::string::npos) << run.output;
   }
 }
 

@@ -30,12 +30,35 @@ class OpenResultFile {
   FileSystem::Handle handle_;
 };
 
-void EraseResultFile(RunState& run, const std::string& name) {
-  std::string path = run.PathOf(name);
+[[noreturn]] void HaltFaulty(RunState& run) {
+  if (!run.unwrittenFile.empty()) {
+    Halt(0, "FATAL: Can't write " + run.settings.directory.Shown(run.unwrittenFile) + ".\r\n");
+  }
+  Halt(0, "FATAL: Error in RST file.\r\n");
+}
+
+// The player's data files and state files go to the disk as one batch: the
+// data files' write-back has started as each was closed, the state files'
+// as they are written; then all are synced, the state files moved into
+// place, and their directory synced once. Only then may the result file go.
+// False when a state file could not be written; `directorySynced` tells
+// whether the disk confirmed the directory.
+bool StoreBatch(RunState& run, const InitWords& init, bool& directorySynced) {
+  StateFileBatch state(run, init);
+  run.SyncDataFiles();
+  if (!run.unwrittenFile.empty()) {
+    state.ReportFailed();
+    HaltFaulty(run);
+  }
+  bool stateWritten = state.Install();
+  directorySynced = run.host.files.SyncDirectoryOf(run.PathOf(kInitFileName)) == kDosOk;
+  state.Confirm(directorySynced);
+  return stateWritten;
+}
+
+void EraseResultFile(RunState& run, const std::string& name, bool directorySynced) {
   run.host.console.Write("Erasing " + name);
-  // The data files are synced (SyncDataFiles); their directory entries go to
-  // the disk too before the result file goes, or it stays.
-  if (run.host.files.SyncDirectoryOf(path) != kDosOk || run.host.files.Delete(path) != kDosOk) {
+  if (!directorySynced || run.host.files.Delete(run.PathOf(name)) != kDosOk) {
     run.host.console.Write(": Error!");
   }
   run.host.console.WriteLine();
@@ -57,34 +80,32 @@ void UnpackPlayer(RunState& run, int player, InitWords& init) {
     ResultReader reader(run, handle);
     UnpackResultFile(run, reader, player);
   }
-  run.SyncDataFiles();
-  if (!run.unwrittenFile.empty()) {
-    Halt(0, "FATAL: Can't write " + run.settings.directory.Shown(run.unwrittenFile) + ".\r\n");
-  }
-  if (run.resultError) {
-    Halt(0, "FATAL: Error in RST file.\r\n");
+  if (run.Faulty()) {
+    run.SyncDataFiles();
+    HaltFaulty(run);
   }
   ++run.unpackedCount;
   SetInitWord(init, player, 1);
-  // A result file whose data could not all be written stays, whatever the
-  // options, so that nothing of it is lost.
-  if (run.settings.eraseResultFiles && !run.dataLeftOut) EraseResultFile(run, name);
+  bool directorySynced = false;
+  bool stateWritten = StoreBatch(run, init, directorySynced);
+  // A result file whose data or entries could not all be written stays,
+  // whatever the options, so that nothing of it is lost.
+  if (run.settings.eraseResultFiles && stateWritten && !run.dataLeftOut) {
+    EraseResultFile(run, name, directorySynced);
+  }
   run.host.console.WriteLine();
 }
 
-void Close(RunState& run, const InitWords& init) {
+void Close(RunState& run) {
   if (run.unpackedCount == 0) {
     run.host.console.WriteLine("No RST files found - nothing unpacked.");
     if (run.settings.directory.open.empty())
       run.host.console.WriteLine("Type \"QVSPLIT /?\" for a help screen.");
     return;
   }
-  if (run.settings.winplanFiles) {
-    run.host.files.Delete(run.PathOf("CONTROL.DAT"));
-  } else {
-    WriteControlFile(run);
-  }
-  WriteInitFile(run, init);
+  // The state files are written with each player; with option W the shared
+  // control file no longer matches the players' ones.
+  if (run.settings.winplanFiles) run.host.files.Delete(run.PathOf("CONTROL.DAT"));
   run.host.console.WriteLine(std::to_string(run.unpackedCount) + " RST file" +
                              (run.unpackedCount == 1 ? "" : "s") + " unpacked.");
 }
@@ -109,7 +130,7 @@ int RunQvsplit(Host& host) {
     if (run.settings.playersGiven && !run.settings.players[player]) continue;
     UnpackPlayer(run, player, init);
   }
-  Close(run, init);
+  Close(run);
   return 0;
 }
 

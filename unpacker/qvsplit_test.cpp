@@ -185,24 +185,49 @@ TEST(QvsplitRun, OptionWKeepsAControlFilePerPlayerAndDropsControlDat) {
   EXPECT_EQ(idle.Get("CONTROL.DAT"), "keep");
 }
 
-TEST(QvsplitRun, AFaultyResultFileLeavesTheStateFilesAsTheyWere) {
-  Game game;
-  game.Put("CONTROL.DAT", "old control");
-  game.Put("INIT.TMP", InitWords({5}));
-  game.PutResult(2, result_fixture::SampleResult());
-  game.Put("PLAYER3.RST", result_fixture::Truncated(
-                              result_fixture::Build(result_fixture::SampleResult()).bytes, 400));
-  RunResult run = game.Run({});
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_TRUE(
-      run.output.ends_with("Erasing PLAYER2.RST\n\nUnpacking PLAYER3.RST:\n"
-                           "FATAL: Error in RST file.\n"))
-      << run.output;
-  EXPECT_FALSE(game.Has("PLAYER2.RST"));
-  EXPECT_TRUE(game.Has("GEN2.DAT"));
-  EXPECT_TRUE(game.Has("PLAYER3.RST"));
-  EXPECT_EQ(game.Get("CONTROL.DAT"), "old control");
-  EXPECT_EQ(game.Get("INIT.TMP"), InitWords({5}));
+// A turn of players 4 and 10 unpacked; in the next one player 10's result
+// file is cut short. Player 4's result file is erased, so the state files
+// (CONTROL.DAT, or CONTRL4.DAT with option W, and INIT.TMP) must hold its
+// new entries: as a run of player 4 alone leaves them.
+TEST(QvsplitRun, AFaultyLaterResultFileKeepsTheEntriesOfTheErasedOnes) {
+  auto nextTurn = [](int player) {
+    ResultContents contents = ResultOf(player);
+    contents.ships[0] = result_fixture::Ship(static_cast<int16_t>(player), 77);
+    contents.planets = {result_fixture::Planet(static_cast<int16_t>(30 + player), 78)};
+    return contents;
+  };
+  for (std::string option : {"", "/w"}) {
+    SCOPED_TRACE(option);
+    std::vector<std::string> args = {"."};
+    if (!option.empty()) args.push_back(option);
+    Game game, alone;
+    for (Game* g : {&game, &alone}) {
+      g->PutResult(4, ResultOf(4));
+      g->PutResult(10, ResultOf(10));
+      g->Put("INIT.TMP", InitWords({5}));
+      g->Run(args);
+      g->PutResult(4, nextTurn(4));
+      g->Put("INIT.TMP", InitWords({5}));  // player 4's files cleaned meanwhile
+    }
+    std::string stateFile = option.empty() ? "CONTROL.DAT" : "CONTRL4.DAT";
+    std::string turnBefore = game.Get(stateFile);
+    game.Put("PLAYER10.RST",
+             result_fixture::Truncated(result_fixture::Build(nextTurn(10)).bytes, 400));
+    RunResult run = game.Run(args);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(
+        run.output.ends_with("Erasing PLAYER4.RST\n\nUnpacking PLAYER10.RST:\n"
+                             "FATAL: Error in RST file.\n"))
+        << run.output;
+    EXPECT_FALSE(game.Has("PLAYER4.RST"));
+    EXPECT_TRUE(game.Has("PLAYER10.RST"));
+    args.push_back("4");
+    alone.Run(args);
+    EXPECT_NE(game.Get(stateFile), turnBefore);
+    EXPECT_TRUE(SameBytes(alone.Get(stateFile), game.Get(stateFile)));
+    EXPECT_TRUE(SameBytes(alone.Get("INIT.TMP"), game.Get("INIT.TMP")));
+    EXPECT_EQ(game.Get("INIT.TMP"), InitWords({4, 5}));
+  }
 }
 
 }  // namespace

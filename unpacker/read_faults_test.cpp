@@ -9,6 +9,7 @@
 #include "tests/support/test_support.h"
 #include "unpacker/fixture/result_file_builder.h"
 #include "unpacker/qvsplit.h"
+#include "unpacker/test_support.h"
 
 namespace qv::unpacker {
 namespace {
@@ -23,14 +24,11 @@ std::string Result(bool winplan) {
   return result_fixture::Build(contents).bytes;
 }
 
-// The player number of a file name of the game directory, or 0.
-int PlayerOf(const std::string& name) {
-  size_t at = name.find_first_of("0123456789", name.find_last_of('/') + 1);
-  return at == std::string::npos ? 0 : std::atoi(name.c_str() + at);
-}
-
 void SweepReads(const std::vector<std::string>& args,
                 const std::map<std::string, std::string>& before) {
+  std::vector<std::string> stateFiles;
+  for (const char* name : {"GAME/CONTROL.DAT", "GAME/INIT.TMP"}) stateFiles.push_back(name);
+  const auto versions = testing::StateVersions(args, before, stateFiles);
   testing::SweepReadFaultsOfRuns(
       RunQvsplit, args, before,
       {"FATAL: Error in RST file.", "FATAL: Can't read ", "FATAL: Can't write "}, {0},
@@ -38,11 +36,16 @@ void SweepReads(const std::vector<std::string>& args,
         for (const auto& [name, bytes] : before) {
           if (!name.ends_with(".RST") || now.count(name)) continue;
           for (const auto& [file, expected] : after) {
-            if (PlayerOf(file) != PlayerOf(name)) continue;
+            if (testing::PlayerOf(file) != testing::PlayerOf(name)) continue;
             EXPECT_TRUE(now.count(file) && now.at(file) == expected)
                 << name << " erased, but " << file << " is not as written in full";
           }
         }
+      },
+      // The state files stand as after an earlier player when a later one fails.
+      [&](const std::string& name, const std::string& bytes) {
+        auto found = versions.find(name);
+        return found != versions.end() && found->second.count(bytes) != 0;
       });
 }
 

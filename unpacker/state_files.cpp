@@ -17,7 +17,7 @@ static_assert(kFullControlFileSize == 9996 && kShortControlFileSize == 6002);
 
 // Reads up to `size` bytes of a file of the game directory into `data`. A
 // file that exists but cannot be opened or read ends the run before anything
-// is unpacked: its rewrite at the end would lose what could not be read.
+// is unpacked: its rewrite would lose what could not be read.
 void ReadStateFile(RunState& run, std::string_view fileName, uint8_t* data, size_t size) {
   FileSystem& files = run.host.files;
   FileSystem::Handle handle;
@@ -34,22 +34,13 @@ void ReadStateFile(RunState& run, std::string_view fileName, uint8_t* data, size
   }
 }
 
-// Replaces a file of the game directory. A state file that cannot be written
-// is warned about and the run goes on; a data file that cannot be written is
-// noted in the run, which then ends with its fatal message and keeps the
-// result file.
-void ReplaceGameFile(RunState& run, std::string_view fileName, const void* data, size_t size,
-                     bool dataFile) {
-  std::string path = run.PathOf(fileName);
-  int result = ReplaceFile(run.host.files, path, data, size);
-  if (result == kReplaceUnconfirmed) {
-    run.host.console.WriteLine("WARNING: " + run.settings.directory.Shown(path) +
-                               " written, but the disk did not confirm it.");
-  } else if (result != kDosOk && dataFile) {
-    run.NoteUnwritten(path);
-  } else if (result != kDosOk) {
-    run.host.console.WriteLine("WARNING: Can't write " + run.settings.directory.Shown(path) + ".");
-  }
+void WarnUnwritten(RunState& run, const std::string& path) {
+  run.host.console.WriteLine("WARNING: Can't write " + run.settings.directory.Shown(path) + ".");
+}
+
+void WarnUnconfirmed(RunState& run, const std::string& path) {
+  run.host.console.WriteLine("WARNING: " + run.settings.directory.Shown(path) +
+                             " written, but the disk did not confirm it.");
 }
 
 }  // namespace
@@ -75,14 +66,17 @@ std::string ControlFileImage(const ControlTable& table) {
   return image;
 }
 
-void WriteControlFile(RunState& run) {
-  std::string image = ControlFileImage(run.control);
-  ReplaceGameFile(run, "CONTROL.DAT", image.data(), image.size(), false);
-}
-
+// A data file: a failure is noted in the run, which then ends with its fatal
+// message and keeps the result file.
 void WritePlayerControlFile(RunState& run, std::string_view fileName) {
   std::string image = ControlFileImage(run.control);
-  ReplaceGameFile(run, fileName, image.data(), image.size(), true);
+  std::string path = run.PathOf(fileName);
+  int result = ReplaceFile(run.host.files, path, image.data(), image.size());
+  if (result == kReplaceUnconfirmed) {
+    WarnUnconfirmed(run, path);
+  } else if (result != kDosOk) {
+    run.NoteUnwritten(path);
+  }
 }
 
 InitWords LoadInitFile(RunState& run) {
@@ -91,8 +85,40 @@ InitWords LoadInitFile(RunState& run) {
   return words;
 }
 
-void WriteInitFile(RunState& run, const InitWords& words) {
-  ReplaceGameFile(run, kInitFileName, words.data(), words.size(), false);
+StateFileBatch::StateFileBatch(RunState& run, const InitWords& init) : run_(run) {
+  if (!run.settings.winplanFiles) Stage("CONTROL.DAT", ControlFileImage(run.control));
+  Stage(kInitFileName, std::string(init.begin(), init.end()));
+}
+
+void StateFileBatch::Stage(std::string_view fileName, const std::string& image) {
+  File file{run_.PathOf(fileName), nullptr};
+  file.replacement = std::make_unique<FileReplacement>(run_.host.files, file.path);
+  if (file.replacement->error() == kDosOk) file.replacement->Write(image.data(), image.size());
+  file.replacement->StartSync();
+  files_.push_back(std::move(file));
+}
+
+bool StateFileBatch::Install() {
+  bool all = true;
+  for (File& file : files_) {
+    file.installed = file.replacement->error() == kDosOk && file.replacement->Install() == kDosOk;
+    if (!file.installed) WarnUnwritten(run_, file.path);
+    all = all && file.installed;
+  }
+  return all;
+}
+
+void StateFileBatch::ReportFailed() {
+  for (const File& file : files_) {
+    if (file.replacement->error() != kDosOk) WarnUnwritten(run_, file.path);
+  }
+}
+
+void StateFileBatch::Confirm(bool directorySynced) {
+  if (directorySynced) return;
+  for (const File& file : files_) {
+    if (file.installed) WarnUnconfirmed(run_, file.path);
+  }
 }
 
 }  // namespace qv::unpacker

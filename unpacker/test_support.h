@@ -4,12 +4,18 @@
 // pieces tested alone.
 #pragma once
 
+#include <cstdlib>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/memory_file_system.h"
 #include "tests/support/test_support.h"
 #include "unpacker/fixture/result_file_builder.h"
+#include "unpacker/qvsplit.h"
 #include "unpacker/run_state.h"
 
 namespace qv::testing {
@@ -46,6 +52,39 @@ inline std::string Pattern(size_t size) {
   std::string bytes(size, '\0');
   for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
   return bytes;
+}
+
+// The player number in a file name of the game directory ("GAME/SHIP4.DAT"
+// gives 4, "GAME/PLAYER10.RST" 10), or 0.
+inline int PlayerOf(const std::string& name) {
+  size_t at = name.find_first_of("0123456789", name.find_last_of("/\\") + 1);
+  return at == std::string::npos ? 0 : std::atoi(name.c_str() + at);
+}
+
+// The contents each of `stateFiles` may have after a run of `args` over the
+// in-memory game directory `before` that ends anywhere: as before, or as it
+// stands once each player is unpacked (from runs that name the players up to
+// that one), since the state files are stored with each player.
+inline std::map<std::string, std::set<std::optional<std::string>>> StateVersions(
+    const std::vector<std::string>& args, const std::map<std::string, std::string>& before,
+    const std::vector<std::string>& stateFiles) {
+  std::map<std::string, std::set<std::optional<std::string>>> versions;
+  std::set<int> players;
+  for (const auto& [name, bytes] : before) {
+    if (name.ends_with(".RST")) players.insert(PlayerOf(name));
+  }
+  std::vector<std::string> named = args;
+  for (size_t upTo = 0; upTo <= players.size(); ++upTo) {
+    MemoryFileSystem disk;
+    for (const auto& [file, content] : before) disk.AddFile(file, content);
+    if (upTo > 0) {
+      named.push_back(std::to_string(*std::next(players.begin(), static_cast<long>(upTo - 1))));
+      InProcessHost run(named, "", &disk);
+      run.Run(RunQvsplit);
+    }
+    for (const std::string& name : stateFiles) versions[name].insert(disk.Contents(name));
+  }
+  return versions;
 }
 
 }  // namespace qv::testing

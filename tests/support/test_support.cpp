@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <thread>
 
 namespace qv::testing {
@@ -297,7 +298,8 @@ void ExpectNothingLostByReadFault(const std::string& output, const std::string& 
                                   const std::vector<std::string>& failureMessages,
                                   const std::map<std::string, std::string>& before,
                                   const std::map<std::string, std::string>& faultFree,
-                                  const std::map<std::string, std::string>& now) {
+                                  const std::map<std::string, std::string>& now,
+                                  const ValidContent& alsoValid) {
   if (output == faultFreeOutput) {
     EXPECT_EQ(now, faultFree) << "the run reports success, but its files differ";
     return;
@@ -312,7 +314,9 @@ void ExpectNothingLostByReadFault(const std::string& output, const std::string& 
     auto made = faultFree.find(name);
     bool isOld = old != before.end() && old->second == bytes;
     bool isNew = made != faultFree.end() && made->second == bytes;
-    EXPECT_TRUE(isOld || isNew) << name << " is neither as before nor as a run without faults";
+    bool valid = alsoValid && alsoValid(name, bytes);
+    EXPECT_TRUE(isOld || isNew || valid)
+        << name << " is neither as before nor as a run without faults";
   }
   for (const auto& [name, bytes] : before) {
     EXPECT_TRUE(now.count(name) || !faultFree.count(name)) << name << " is gone";
@@ -324,7 +328,8 @@ void SweepReadFaultsOfRuns(
     const std::map<std::string, std::string>& before,
     const std::vector<std::string>& failureMessages, const std::vector<int>& exitCodes,
     const std::function<void(const std::map<std::string, std::string>& faultFree,
-                             const std::map<std::string, std::string>& now)>& check) {
+                             const std::map<std::string, std::string>& now)>& check,
+    const ValidContent& alsoValid) {
   auto setUp = [&](MemoryFileSystem& disk) {
     for (const auto& [name, bytes] : before) disk.AddFile(name, bytes);
   };
@@ -340,7 +345,7 @@ void SweepReadFaultsOfRuns(
         << "exit code " << exitCode << ": " << run.Output();
     auto now = disk.Files();
     ExpectNothingLostByReadFault(run.Output(), faultFree.Output(), failureMessages, before, after,
-                                 now);
+                                 now, alsoValid);
     if (check) check(after, now);
   });
 }
@@ -447,19 +452,22 @@ void ExpectReplacementsReported(const std::vector<FaultyFileSystem::Operation>& 
   std::vector<Replacement> replacements;
   std::map<std::string, size_t> open;  // temporary name -> replacement
   bool anyFailure = false;
-  Replacement* justRenamed = nullptr;
+  // Renamed into place, waiting for the directory sync that confirms them:
+  // several replacements may share one.
+  std::vector<size_t> renamed;
   for (size_t i = 0; i < log.size(); ++i) {
     const auto& op = log[i];
     bool first = op.failed && !anyFailure;
     anyFailure = anyFailure || op.failed;
-    if (op.kind == Kind::kSyncDirectory && justRenamed != nullptr) {
-      justRenamed->unconfirmed = op.failed;
-      justRenamed->confirmed = !op.failed;
-      justRenamed->metFirstFailure = justRenamed->metFirstFailure || first;
-      justRenamed = nullptr;
+    if (op.kind == Kind::kSyncDirectory) {
+      for (size_t k : renamed) {
+        replacements[k].unconfirmed = op.failed;
+        replacements[k].confirmed = !op.failed;
+        replacements[k].metFirstFailure = replacements[k].metFirstFailure || first;
+      }
+      renamed.clear();
       continue;
     }
-    justRenamed = nullptr;
     std::string target = TargetOfTemporary(op.name);
     if (target.empty()) continue;
     if (op.kind == Kind::kCreate) {
@@ -483,11 +491,18 @@ void ExpectReplacementsReported(const std::vector<FaultyFileSystem::Operation>& 
       EXPECT_GT(r.lastSync, r.lastWrite) << r.temporary << " not synced after its last write";
       EXPECT_GT(r.lastClose, r.lastSync) << r.temporary << " not closed after its sync";
       r.renamed = true;
-      justRenamed = &r;
+      renamed.push_back(found->second);
       open.erase(found);
     }
   }
   auto has = [&](const std::string& text) { return output.find(text) != std::string::npos; };
+  // A target replaced more than once in a run (once per player, say) may
+  // have one replacement reported and another not: the texts cannot tell
+  // them apart.
+  std::set<std::string> reportedTargets;
+  for (const Replacement& r : replacements) {
+    if (r.failed || r.unconfirmed) reportedTargets.insert(r.target);
+  }
   for (const Replacement& r : replacements) {
     bool failureReported = false;
     for (const std::string& text : reports.failed(r.target)) failureReported |= has(text);
@@ -500,7 +515,7 @@ void ExpectReplacementsReported(const std::vector<FaultyFileSystem::Operation>& 
       EXPECT_TRUE(unconfirmedReported && !failureReported)
           << r.target << " in place but not confirmed, reported otherwise:\n"
           << output;
-    } else if (r.confirmed && !r.failed) {
+    } else if (r.confirmed && !r.failed && !reportedTargets.count(r.target)) {
       EXPECT_FALSE(failureReported || unconfirmedReported)
           << r.target << " replaced, but reported as not:\n"
           << output;

@@ -189,11 +189,15 @@ void SweepReadFaults(
 // What a run under read faults may end with: the run without faults, to the
 // byte (console and every file), or one of the program's failure messages with
 // every file as it was before or as that run leaves it, and nothing else.
+// `alsoValid`, when set, names further contents a file may rightly have (a
+// state file as it stands part-way through the run, say).
+using ValidContent = std::function<bool(const std::string& name, const std::string& bytes)>;
 void ExpectNothingLostByReadFault(const std::string& output, const std::string& faultFreeOutput,
                                   const std::vector<std::string>& failureMessages,
                                   const std::map<std::string, std::string>& before,
                                   const std::map<std::string, std::string>& faultFree,
-                                  const std::map<std::string, std::string>& now);
+                                  const std::map<std::string, std::string>& now,
+                                  const ValidContent& alsoValid = {});
 // SweepReadFaults over runs of `program` with `args` on a disk that holds
 // `before`, each judged by ExpectNothingLostByReadFault against a run without
 // faults (which must end with exit code 0) and by `check` (given the files
@@ -204,7 +208,8 @@ void SweepReadFaultsOfRuns(
     const std::map<std::string, std::string>& before,
     const std::vector<std::string>& failureMessages, const std::vector<int>& exitCodes,
     const std::function<void(const std::map<std::string, std::string>& faultFree,
-                             const std::map<std::string, std::string>& now)>& check = {});
+                             const std::map<std::string, std::string>& now)>& check = {},
+    const ValidContent& alsoValid = {});
 // No temporary file of a replacement is left on the disk, whatever its case.
 void ExpectNoTemporaryFileLeft(const MemoryFileSystem& disk);
 // What a program says about a replacement of `target` (the name as the program
