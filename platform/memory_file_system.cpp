@@ -96,7 +96,9 @@ int MemoryFileSystem::Open(std::string_view name, OpenAccess access, Handle& han
   if (node->second.directory) return kDosAccessDenied;
   bool writable = access != OpenAccess::kReadOnly;
   if (writable && node->second.readOnly) return kDosAccessDenied;
-  return NewHandle(node->second.data, writable, handle);
+  int result = NewHandle(node->second.data, writable, handle);
+  if (result == kDosOk) Note(LoggedOperation::Kind::kOpen, handle, name);
+  return result;
 }
 
 int MemoryFileSystem::Create(std::string_view name, Handle& handle) {
@@ -106,7 +108,9 @@ int MemoryFileSystem::Create(std::string_view name, Handle& handle) {
     if (node->second.directory || node->second.readOnly) return kDosAccessDenied;
     if (open_.size() >= handleLimit_) return kDosTooManyOpenFiles;
     node->second.data->clear();
-    return NewHandle(node->second.data, true, handle);
+    int result = NewHandle(node->second.data, true, handle);
+    if (result == kDosOk) Note(LoggedOperation::Kind::kCreate, handle, name);
+    return result;
   }
   auto parent = nodes_.find(ParentKey(key));
   if (parent == nodes_.end() || !parent->second.directory) return kDosPathNotFound;
@@ -115,7 +119,9 @@ int MemoryFileSystem::Create(std::string_view name, Handle& handle) {
   std::replace(spelling.begin(), spelling.end(), '\\', '/');
   auto data = std::make_shared<std::string>();
   nodes_[key] = Node{spelling, false, data};
-  return NewHandle(data, true, handle);
+  int result = NewHandle(data, true, handle);
+  if (result == kDosOk) Note(LoggedOperation::Kind::kCreate, handle, name);
+  return result;
 }
 
 int MemoryFileSystem::CreateTemporary(std::string_view name, Handle& handle) {
@@ -124,7 +130,9 @@ int MemoryFileSystem::CreateTemporary(std::string_view name, Handle& handle) {
 }
 
 int MemoryFileSystem::Close(Handle handle) {
-  return open_.erase(handle) == 1 ? kDosOk : kDosInvalidHandle;
+  if (open_.erase(handle) != 1) return kDosInvalidHandle;
+  Note(LoggedOperation::Kind::kClose, handle);
+  return kDosOk;
 }
 
 int MemoryFileSystem::Read(Handle handle, void* buffer, size_t count, size_t& done) {
@@ -150,6 +158,7 @@ int MemoryFileSystem::Write(Handle handle, const void* buffer, size_t count, siz
   auto position = static_cast<size_t>(file->second.position);
   if (count == 0) {
     data.resize(position);
+    Note(LoggedOperation::Kind::kCut, handle, {}, {}, static_cast<int64_t>(position));
     return kDosOk;
   }
   if (diskSize_ != SIZE_MAX) {  // the sum of all files is only needed for a bounded disk
@@ -164,6 +173,8 @@ int MemoryFileSystem::Write(Handle handle, const void* buffer, size_t count, siz
   std::memcpy(data.data() + position, buffer, count);
   file->second.position += static_cast<int64_t>(count);
   done = count;
+  Note(LoggedOperation::Kind::kWrite, handle, {}, {}, static_cast<int64_t>(position),
+       std::string_view(static_cast<const char*>(buffer), count));
   return kDosOk;
 }
 
@@ -180,7 +191,9 @@ int MemoryFileSystem::Seek(Handle handle, int64_t offset, SeekOrigin origin, int
 }
 
 int MemoryFileSystem::Sync(Handle handle) {
-  return open_.count(handle) == 1 ? kDosOk : kDosInvalidHandle;
+  if (open_.count(handle) != 1) return kDosInvalidHandle;
+  Note(LoggedOperation::Kind::kSync, handle);
+  return kDosOk;
 }
 
 int MemoryFileSystem::Delete(std::string_view name) {
@@ -189,6 +202,7 @@ int MemoryFileSystem::Delete(std::string_view name) {
   if (node == nodes_.end()) return MissingError(key);
   if (node->second.directory || node->second.readOnly) return kDosAccessDenied;
   nodes_.erase(node);
+  Note(LoggedOperation::Kind::kDelete, -1, name);
   return kDosOk;
 }
 
@@ -220,9 +234,13 @@ int MemoryFileSystem::Rename(std::string_view from, std::string_view to) {
   }
   nodes_.erase(source);
   nodes_[target] = moved;
+  Note(LoggedOperation::Kind::kRename, -1, from, to);
   return kDosOk;
 }
 
-int MemoryFileSystem::SyncDirectoryOf(std::string_view) { return kDosOk; }
+int MemoryFileSystem::SyncDirectoryOf(std::string_view name) {
+  Note(LoggedOperation::Kind::kSyncDirectory, -1, name);
+  return kDosOk;
+}
 
 }  // namespace qv

@@ -32,6 +32,31 @@ class MemoryFileSystem : public FileSystem {
   void SetDiskSize(size_t bytes) { diskSize_ = bytes; }
   size_t OpenHandles() const { return open_.size(); }
 
+  // A log of the operations that change the disk or bear on what it keeps,
+  // kept once asked for: enough to rebuild the disk as a crash after any of
+  // them would leave it. Names are as given; a write holds its bytes.
+  struct LoggedOperation {
+    enum class Kind {
+      kOpen,
+      kCreate,
+      kWrite,
+      kCut,
+      kSync,
+      kClose,
+      kDelete,
+      kRename,
+      kSyncDirectory
+    };
+    Kind kind;
+    Handle handle = -1;  // kOpen, kCreate, kWrite, kCut, kSync, kClose
+    std::string name;    // kOpen, kCreate, kDelete, kSyncDirectory; the old name of a rename
+    std::string target;  // the new name of a rename
+    int64_t offset = 0;  // where a write began or a cut was made
+    std::string bytes;   // what a write wrote
+  };
+  void KeepLog() { keepLog_ = true; }
+  const std::vector<LoggedOperation>& OperationLog() const { return log_; }
+
   int Open(std::string_view name, OpenAccess access, Handle& handle) override;
   int Create(std::string_view name, Handle& handle) override;
   int CreateTemporary(std::string_view name, Handle& handle) override;
@@ -70,6 +95,16 @@ class MemoryFileSystem : public FileSystem {
   Handle nextHandle_ = 5;
   size_t handleLimit_ = 200;
   size_t diskSize_ = SIZE_MAX;
+  bool keepLog_ = false;
+  std::vector<LoggedOperation> log_;
+
+  void Note(LoggedOperation::Kind kind, Handle handle, std::string_view name = {},
+            std::string_view target = {}, int64_t offset = 0, std::string_view bytes = {}) {
+    if (keepLog_) {
+      log_.push_back(
+          {kind, handle, std::string(name), std::string(target), offset, std::string(bytes)});
+    }
+  }
 };
 
 }  // namespace qv

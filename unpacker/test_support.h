@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdlib>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -55,34 +54,54 @@ inline std::string Pattern(size_t size) {
 }
 
 // The player number in a file name of the game directory ("GAME/SHIP4.DAT"
-// gives 4, "GAME/PLAYER10.RST" 10), or 0.
+// gives 4, "GAME/PLAYER10.RST" 10, "GAME/MESS354.DAT" 4), or 0.
 inline int PlayerOf(const std::string& name) {
-  size_t at = name.find_first_of("0123456789", name.find_last_of("/\\") + 1);
+  size_t base = name.find_last_of("/\\") + 1;
+  if (name.compare(base, 6, "MESS35") == 0) base += 6;
+  size_t at = name.find_first_of("0123456789", base);
   return at == std::string::npos ? 0 : std::atoi(name.c_str() + at);
 }
 
-// The contents each of `stateFiles` may have after a run of `args` over the
-// in-memory game directory `before` that ends anywhere: as before, or as it
-// stands once each player is unpacked (from runs that name the players up to
-// that one), since the state files are stored with each player.
-inline std::map<std::string, std::set<std::optional<std::string>>> StateVersions(
+// The state files of a game directory by name; none for a missing one.
+using StateFiles = std::map<std::string, std::optional<std::string>>;
+
+// What `stateFiles` hold in the course of a run of `args` over the in-memory
+// game directory `before`: element 0 before the run, element i once the i-th
+// player (in ascending order) is unpacked, from runs that name the players
+// up to that one. The state files are stored with each player, so a run that
+// ends anywhere leaves one of these.
+inline std::vector<StateFiles> StatesAfterEachPlayer(
     const std::vector<std::string>& args, const std::map<std::string, std::string>& before,
     const std::vector<std::string>& stateFiles) {
-  std::map<std::string, std::set<std::optional<std::string>>> versions;
   std::set<int> players;
   for (const auto& [name, bytes] : before) {
     if (name.ends_with(".RST")) players.insert(PlayerOf(name));
   }
+  std::vector<StateFiles> states;
   std::vector<std::string> named = args;
+  auto next = players.begin();
   for (size_t upTo = 0; upTo <= players.size(); ++upTo) {
     MemoryFileSystem disk;
     for (const auto& [file, content] : before) disk.AddFile(file, content);
     if (upTo > 0) {
-      named.push_back(std::to_string(*std::next(players.begin(), static_cast<long>(upTo - 1))));
+      named.push_back(std::to_string(*next++));
       InProcessHost run(named, "", &disk);
       run.Run(RunQvsplit);
     }
-    for (const std::string& name : stateFiles) versions[name].insert(disk.Contents(name));
+    StateFiles state;
+    for (const std::string& name : stateFiles) state[name] = disk.Contents(name);
+    states.push_back(state);
+  }
+  return states;
+}
+
+// Every content each state file may have after such a run, however it ends.
+inline std::map<std::string, std::set<std::optional<std::string>>> StateVersions(
+    const std::vector<std::string>& args, const std::map<std::string, std::string>& before,
+    const std::vector<std::string>& stateFiles) {
+  std::map<std::string, std::set<std::optional<std::string>>> versions;
+  for (const StateFiles& state : StatesAfterEachPlayer(args, before, stateFiles)) {
+    for (const auto& [name, content] : state) versions[name].insert(content);
   }
   return versions;
 }
