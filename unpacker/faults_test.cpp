@@ -165,6 +165,23 @@ TEST(QvsplitFaults, AShortWriteOrAFailedSyncIsCaughtInProcess) {
   }
 }
 
+// The files of the Winplan section are synced with the player's other files;
+// one that fails its sync ends the run as a failed write of it does.
+TEST(QvsplitFaults, AFailedSyncOfTheWinplanSectionEndsWithItsMessage) {
+  for (std::string name : {"KORE2.DAT", "RACE.NM"}) {
+    TempDir dir;
+    WriteFile(dir / "PLAYER2.RST", result_fixture::Build(result_fixture::SampleResult(true)).bytes);
+    InProcessRun process;
+    process.files.failSyncOf = name;
+    RunResult run = process.Run({dir.path(), "/t"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.output.ends_with("ERROR: Error unpacking Windows part of RST file.\n"))
+        << run.output;
+    EXPECT_TRUE(FileExistsOnDisk(dir / "PLAYER2.RST"));
+    EXPECT_FALSE(FileExistsOnDisk(dir / "INIT.TMP"));
+  }
+}
+
 TEST(QvsplitFaults, StateFilesAreReplacedWholeOrNotAtAll) {
   for (std::string blocked : {"CONTROL.DAT", "INIT.TMP"}) {
     Game game;

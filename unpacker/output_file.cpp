@@ -50,12 +50,9 @@ bool OutputFile::Close() {
   open_ = false;
   FileSystem& files = run_.host.files;
   if (!failed_ && run_.settings.eraseResultFiles) {
-    if (report_) {
-      files.StartSync(handle_);
-      run_.unsynced.push_back({handle_, path_});
-      return true;
-    }
-    if (files.Sync(handle_) != kDosOk) Fail();
+    files.StartSync(handle_);
+    run_.unsynced.push_back({handle_, path_, !report_});
+    return true;
   }
   if (files.Close(handle_) != kDosOk) Fail();
   return !failed_;

@@ -50,10 +50,11 @@ class OutputFile {
   // file); returns how many arrived. A failed seek or read fails the file.
   size_t ReadAt(int64_t offset, void* data, size_t size);
   // Writes the bytes held and closes. When the result file is to be erased,
-  // the data go to the disk first: a reported file starts its write-back and
-  // is left open to the run's SyncDataFiles, which reports a failed sync or
-  // close; any other file is synced here. False when the file was not written
-  // in full (as far as known here).
+  // the data go to the disk first: the file starts its write-back and is
+  // left open to the run's SyncDataFiles, which reports a failed sync or
+  // close (of a file not reported, one of the Winplan section, as a failure
+  // of that section). False when the file was not written in full (as far as
+  // known here).
   bool Close();
 
   bool Ok() const { return open_ && !failed_; }

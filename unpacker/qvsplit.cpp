@@ -31,6 +31,9 @@ class OpenResultFile {
 };
 
 [[noreturn]] void HaltFaulty(RunState& run) {
+  if (run.winplanSectionUnwritten) {
+    Halt(1, "ERROR: Error unpacking Windows part of RST file.\r\n");
+  }
   if (!run.unwrittenFile.empty()) {
     Halt(0, "FATAL: Can't write " + run.settings.directory.Shown(run.unwrittenFile) + ".\r\n");
   }
@@ -46,7 +49,7 @@ class OpenResultFile {
 bool StoreBatch(RunState& run, const InitWords& init, bool& directorySynced) {
   StateFileBatch state(run, init);
   run.SyncDataFiles();
-  if (!run.unwrittenFile.empty()) {
+  if (run.Faulty()) {
     state.ReportFailed();
     HaltFaulty(run);
   }

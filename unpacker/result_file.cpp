@@ -69,6 +69,7 @@ void UnpackResultFile(RunState& run, ResultReader& reader, int player) {
   run.resultError = false;
   run.unwrittenFile.clear();
   run.dataLeftOut = false;
+  run.winplanSectionUnwritten = false;
   ResultFile file(run, reader, player);
   reader.SeekTo(0);
   if (!ReadHeader(file)) return;

@@ -10,8 +10,14 @@ RunState::~RunState() {
 
 void RunState::SyncDataFiles() {
   for (const UnsyncedFile& file : unsynced) {
-    if (host.files.Sync(file.handle) != kDosOk) NoteUnwritten(file.path);
-    if (host.files.Close(file.handle) != kDosOk) NoteUnwritten(file.path);
+    bool synced = host.files.Sync(file.handle) == kDosOk;
+    synced = host.files.Close(file.handle) == kDosOk && synced;
+    if (synced) continue;
+    if (file.winplanSection) {
+      winplanSectionUnwritten = true;
+    } else {
+      NoteUnwritten(file.path);
+    }
   }
   unsynced.clear();
 }

@@ -56,25 +56,29 @@ struct RunState {
   // run goes on (it could not be created, or memory was short): the result
   // file is kept, as its data are not all on the disk.
   bool dataLeftOut = false;
+  // Set when a file of the Winplan section (KOREn.DAT, RACE.NM) could not be
+  // synced: the run ends as when it could not be written.
+  bool winplanSectionUnwritten = false;
   // The data files of the current result file that are written and whose
   // write-back has started, still open: SyncDataFiles waits for them all at
   // once, rather than for each in turn as it closes.
   struct UnsyncedFile {
     FileSystem::Handle handle;
     std::string path;
+    bool winplanSection;  // KOREn.DAT or RACE.NM, whose failure has a message of its own
   };
   std::vector<UnsyncedFile> unsynced;
 
   // Syncs and closes the unsynced data files, noting the first that fails
-  // as unwritten. Their result file may go only after this and a sync of
-  // their directory.
+  // as unwritten (or the Winplan section as unwritten). Their result file may go only after this
+  // and a sync of their directory.
   void SyncDataFiles();
 
   // The name of a file of the game directory.
   std::string PathOf(std::string_view fileName) const {
     return settings.directory.open + std::string(fileName);
   }
-  bool Faulty() const { return resultError || !unwrittenFile.empty(); }
+  bool Faulty() const { return resultError || !unwrittenFile.empty() || winplanSectionUnwritten; }
   void NoteUnwritten(const std::string& path) {
     if (unwrittenFile.empty()) unwrittenFile = path;
   }
