@@ -19,7 +19,9 @@ using Logged = MemoryFileSystem::LoggedOperation;
 
 // A name as the disk matches it: upper case, "/" between the parts.
 std::string Key(std::string name) {
-  for (char& c : name) c = c == '\\' ? '/' : static_cast<char>(std::toupper((unsigned char)c));
+  for (char& c : name) {
+    c = c == '\\' ? '/' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
   if (name.starts_with("./")) name.erase(0, 2);
   return name;
 }

@@ -70,8 +70,8 @@ struct RunState {
   std::vector<UnsyncedFile> unsynced;
 
   // Syncs and closes the unsynced data files, noting the first that fails
-  // as unwritten (or the Winplan section as unwritten). Their result file may go only after this
-  // and a sync of their directory.
+  // as unwritten (a file of the Winplan section: the section). Their result
+  // file may go only after this and a sync of their directory.
   void SyncDataFiles();
 
   // The name of a file of the game directory.
