@@ -140,7 +140,7 @@ struct Figures {
 Figures CheckEveryCrashPoint(const Scenario& scenario) {
   std::vector<int> players;
   for (const auto& [name, bytes] : scenario.files) {
-    if (name.ends_with(".RST")) players.push_back(PlayerOf(name));
+    if (name.ends_with(".RST")) players.push_back(PlayerOfFile(name));
   }
   std::sort(players.begin(), players.end());
   const auto states = StatesAfterEachPlayer(scenario.args, scenario.files, scenario.stateFiles);
@@ -155,8 +155,8 @@ Figures CheckEveryCrashPoint(const Scenario& scenario) {
   std::map<int, std::map<std::string, std::string>> complete;
   for (const auto& [name, bytes] : disk.Files()) {
     std::string key = Key(name);
-    if (!key.ends_with(".RST") && !key.ends_with(".QVNEW") && PlayerOf(key) != 0) {
-      complete[PlayerOf(key)][key] = bytes;
+    if (!key.ends_with(".RST") && !key.ends_with(".QVNEW") && PlayerOfFile(key) != 0) {
+      complete[PlayerOfFile(key)][key] = bytes;
     }
   }
 

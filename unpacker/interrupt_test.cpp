@@ -70,7 +70,7 @@ TEST(QvsplitInterrupt, ASignalAfterAnErasureLeavesEveryErasedPlayerWhole) {
         if (game.Has(ResultName(player))) continue;
         gone = static_cast<size_t>(player);
         for (const std::string& name : whole.Names()) {
-          if (PlayerOf(name) == player) {
+          if (PlayerOfFile(name) == player) {
             EXPECT_TRUE(SameBytes(whole.Get(name), game.Get(name)))
                 << ResultName(player) << " gone, but not " << name;
           }

@@ -36,7 +36,7 @@ void SweepReads(const std::vector<std::string>& args,
         for (const auto& [name, bytes] : before) {
           if (!name.ends_with(".RST") || now.count(name)) continue;
           for (const auto& [file, expected] : after) {
-            if (testing::PlayerOf(file) != testing::PlayerOf(name)) continue;
+            if (testing::PlayerOfFile(file) != testing::PlayerOfFile(name)) continue;
             EXPECT_TRUE(now.count(file) && now.at(file) == expected)
                 << name << " erased, but " << file << " is not as written in full";
           }

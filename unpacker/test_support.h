@@ -4,7 +4,6 @@
 // pieces tested alone.
 #pragma once
 
-#include <cstdlib>
 #include <map>
 #include <optional>
 #include <set>
@@ -53,15 +52,6 @@ inline std::string Pattern(size_t size) {
   return bytes;
 }
 
-// The player number in a file name of the game directory ("GAME/SHIP4.DAT"
-// gives 4, "GAME/PLAYER10.RST" 10, "GAME/MESS354.DAT" 4), or 0.
-inline int PlayerOf(const std::string& name) {
-  size_t base = name.find_last_of("/\\") + 1;
-  if (name.compare(base, 6, "MESS35") == 0) base += 6;
-  size_t at = name.find_first_of("0123456789", base);
-  return at == std::string::npos ? 0 : std::atoi(name.c_str() + at);
-}
-
 // The state files of a game directory by name; none for a missing one.
 using StateFiles = std::map<std::string, std::optional<std::string>>;
 
@@ -75,7 +65,7 @@ inline std::vector<StateFiles> StatesAfterEachPlayer(
     const std::vector<std::string>& stateFiles) {
   std::set<int> players;
   for (const auto& [name, bytes] : before) {
-    if (name.ends_with(".RST")) players.insert(PlayerOf(name));
+    if (name.ends_with(".RST")) players.insert(PlayerOfFile(name));
   }
   std::vector<StateFiles> states;
   std::vector<std::string> named = args;
