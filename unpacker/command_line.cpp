@@ -15,10 +15,10 @@ constexpr auto kOptions = MakeOptionTable<Settings>(
     {
         {'D', &Settings::eraseResultFiles, false, "don't erase RSTs after unpacking"},
         {'X', &Settings::extendedStatus, true, "for extended status messages"},
-        {'W', &Settings::winplanFiles, true, "create Winplan files"},
+        {'W', &Settings::winplanClientFiles, true, "create Winplan files"},
         {'T', &Settings::targetExtFiles, true, "create TARGETx.EXT files"},
         {'F', &Settings::ignoreChecksums, true, "ignore checksum errors"},
-        {'A', &Settings::skipWinplan, true, "don't unpack Winplan section of RSTs"},
+        {'A', &Settings::skipWinplanSection, true, "don't unpack Winplan section of RSTs"},
     });
 
 constexpr std::string_view kInvalidParameter = "Invalid Parameter. QVSPLIT /? for help.\r\n";

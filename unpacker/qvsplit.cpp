@@ -7,10 +7,10 @@
 #include "platform/dos_error.h"
 #include "platform/release.h"
 #include "unpacker/command_line.h"
-#include "unpacker/result_file.h"
 #include "unpacker/result_reader.h"
 #include "unpacker/run_state.h"
 #include "unpacker/state_files.h"
+#include "unpacker/unpack_result_file.h"
 
 namespace qv::unpacker {
 namespace {
@@ -108,7 +108,7 @@ void Close(RunState& run) {
   }
   // The state files are written with each player; with option W the shared
   // control file no longer matches the players' ones.
-  if (run.settings.winplanFiles) run.host.files.Delete(run.PathOf("CONTROL.DAT"));
+  if (!run.settings.SharedControlFile()) run.host.files.Delete(run.PathOf("CONTROL.DAT"));
   run.host.console.WriteLine(std::to_string(run.unpackedCount) + " RST file" +
                              (run.unpackedCount == 1 ? "" : "s") + " unpacked.");
 }
@@ -127,7 +127,7 @@ int RunQvsplit(Host& host) {
   RunState run(host);
   ReadCommandLine(run);
   run.control.fill(0);
-  if (!run.settings.winplanFiles) LoadControlFile(run);
+  if (run.settings.SharedControlFile()) LoadControlFile(run);
   InitWords init = LoadInitFile(run);
   for (int player = kFirstPlayer; player <= kLastPlayer; ++player) {
     if (run.settings.playersGiven && !run.settings.players[player]) continue;

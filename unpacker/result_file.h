@@ -1,6 +1,7 @@
-// One result file PLAYERn.RST: its header, the GEN block, the signatures made
-// from it, and the operation that unpacks the whole file into the player's
-// data files. The layouts are those of the game's result and data files.
+// One result file PLAYERn.RST as the steps of its unpacking share it: the
+// layout of its header and GEN block, the signatures made from it, and the
+// record of what one unpacking knows about the file. The layouts are those
+// of the game's result and data files.
 #pragma once
 
 #include <array>
@@ -58,9 +59,9 @@ struct ResultFile {
   int player;
   // File offsets (pointer − 1) of sections 1 to 8; element 0 unused.
   std::array<int64_t, kSectionPointerCount + 1> sections{};
-  bool winplan = false;
+  bool winplanForm = false;  // the Winplan form of the file, with its signature "VER3.5"
   int subVersion = 0;
-  int64_t winplanSection = 0;  // file offset
+  int64_t winplanSectionOffset = 0;
   std::array<uint8_t, kGenBlockSize> gen{};
   Signature dis{};
   Signature dat{};
@@ -73,13 +74,5 @@ struct ResultFile {
     return run.PathOf(FileName(base, extension));
   }
 };
-
-// Unpacks the open result file of `player`. Sets the run's result-file error
-// (or notes an unwritten data file) when the file is faulty; may end the
-// program on the fatal conditions of the sections and the Winplan part.
-void UnpackResultFile(RunState& run, ResultReader& reader, int player);
-
-// The record sections and the ship positions, in the order they are unpacked.
-void UnpackMainSections(ResultFile& file);
 
 }  // namespace qv::unpacker

@@ -13,7 +13,7 @@ void RunState::SyncDataFiles() {
     bool synced = host.files.Sync(file.handle) == kDosOk;
     synced = host.files.Close(file.handle) == kDosOk && synced;
     if (synced) continue;
-    if (file.winplanSection) {
+    if (file.inWinplanSection) {
       winplanSectionUnwritten = true;
     } else {
       NoteUnwritten(file.path);

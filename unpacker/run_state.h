@@ -20,13 +20,25 @@ namespace qv::unpacker {
 struct Settings {
   bool eraseResultFiles = true;                 // option D clears it
   bool extendedStatus = false;                  // option X
-  bool winplanFiles = false;                    // option W
+  bool winplanClientFiles = false;              // option W: the files as Winplan keeps them
   bool targetExtFiles = false;                  // option T
   bool ignoreChecksums = false;                 // option F
-  bool skipWinplan = false;                     // option A
+  bool skipWinplanSection = false;              // option A
   std::array<bool, kLastPlayer + 1> players{};  // indexed by player number
   bool playersGiven = false;
   GameDirectory directory;  // each prefix empty, or ending in ":", "\" or "/"
+
+  // What option W changes, decided here alone. Without it the shared control
+  // file CONTROL.DAT is read at the start and stored with each player. With
+  // it, CONTROL.DAT is neither read nor written, and is deleted at the end of
+  // a run that unpacked a result file; instead each player gets CONTRLn.DAT,
+  // holding that player's objects only; and the empty message file is
+  // MESS35n.DAT instead of MESSn.DAT.
+  bool SharedControlFile() const { return !winplanClientFiles; }
+  bool PlayerControlFiles() const { return winplanClientFiles; }
+  // The base names of the empty message file and of its twin, which goes.
+  std::string_view EmptyMessageFileBase() const { return winplanClientFiles ? "MESS35" : "MESS"; }
+  std::string_view OtherMessageFileBase() const { return winplanClientFiles ? "MESS" : "MESS35"; }
 };
 
 // Entries 1 to 2499 of the control table; element 0 is unused so that entry
@@ -65,7 +77,7 @@ struct RunState {
   struct UnsyncedFile {
     FileSystem::Handle handle;
     std::string path;
-    bool winplanSection;  // KOREn.DAT or RACE.NM, whose failure has a message of its own
+    bool inWinplanSection;  // KOREn.DAT or RACE.NM, whose failure has a message of its own
   };
   std::vector<UnsyncedFile> unsynced;
 

@@ -1,12 +1,13 @@
 // The six record sections of a result file (ships, planets, starbases,
 // targets, ship positions, combat recordings): counts, checksums, control
 // table entries and the .DAT/.DIS files made from them.
+#include "unpacker/sections.h"
+
 #include <array>
 #include <cstring>
 
 #include "platform/little_endian.h"
 #include "unpacker/output_file.h"
-#include "unpacker/result_file.h"
 
 namespace qv::unpacker {
 namespace {

@@ -86,7 +86,7 @@ InitWords LoadInitFile(RunState& run) {
 }
 
 StateFileBatch::StateFileBatch(RunState& run, const InitWords& init) : run_(run) {
-  if (!run.settings.winplanFiles) Stage("CONTROL.DAT", ControlFileImage(run.control));
+  if (run.settings.SharedControlFile()) Stage("CONTROL.DAT", ControlFileImage(run.control));
   Stage(kInitFileName, std::string(init.begin(), init.end()));
 }
 

@@ -79,7 +79,7 @@ bool WriteKoreTargets(ResultFile& file, OutputFile& kore) {
 
 void UnpackWinplanSection(ResultFile& file) {
   RunState& run = file.run;
-  file.reader.SeekTo(file.winplanSection);
+  file.reader.SeekTo(file.winplanSectionOffset);
   OutputFile kore(run, file.PathOf("KORE", ".DAT"), false);
   if (!kore.Create()) {
     Halt(1, "FATAL: Can't create starchart file.\r\n");
@@ -146,7 +146,7 @@ void UnpackUfoDatabase(ResultFile& file) {
 
 void AddAdditionalTargets(ResultFile& file) {
   RunState& run = file.run;
-  file.reader.SeekTo(file.winplanSection + kTargetSignatureOffset);
+  file.reader.SeekTo(file.winplanSectionOffset + kTargetSignatureOffset);
   uint8_t signature[kTargetSignatureSize];
   if (!file.reader.ReadExactly(signature, sizeof signature)) return;
   if (std::memcmp(signature, kNoTargets, sizeof signature) == 0) return;

@@ -1,11 +1,13 @@
 // The steps of unpacking one result file, from the header to the Winplan part.
-#include "unpacker/result_file.h"
+#include "unpacker/unpack_result_file.h"
 
 #include <cstring>
 
 #include "platform/little_endian.h"
-#include "unpacker/messages.h"
+#include "unpacker/message_section.h"
 #include "unpacker/output_file.h"
+#include "unpacker/result_file.h"
+#include "unpacker/sections.h"
 #include "unpacker/state_files.h"
 #include "unpacker/winplan.h"
 
@@ -21,15 +23,16 @@ bool ReadHeader(ResultFile& file) {
   for (size_t i = 1; i <= kSectionPointerCount; ++i) {
     file.sections[i] = static_cast<int64_t>(GetU32(pointers + 4 * (i - 1))) - 1;
   }
-  uint8_t winplan[kWinplanHeaderSize];
-  size_t got = file.reader.ReadSome(winplan, sizeof winplan);
-  file.winplan =
-      got == sizeof winplan && std::memcmp(winplan, kWinplanSignature, kWinplanSignatureSize) == 0;
-  if (file.winplan) {
-    uint8_t tens = winplan[kSubVersionOffset], units = winplan[kSubVersionOffset + 1];
+  uint8_t winplanHeader[kWinplanHeaderSize];
+  size_t got = file.reader.ReadSome(winplanHeader, sizeof winplanHeader);
+  file.winplanForm = got == sizeof winplanHeader &&
+                     std::memcmp(winplanHeader, kWinplanSignature, kWinplanSignatureSize) == 0;
+  if (file.winplanForm) {
+    uint8_t tens = winplanHeader[kSubVersionOffset], units = winplanHeader[kSubVersionOffset + 1];
     bool number = tens >= '0' && tens <= '9' && units >= '0' && units <= '9';
     file.subVersion = number ? (tens - '0') * 10 + (units - '0') : 0;
-    file.winplanSection = static_cast<int64_t>(GetU32(winplan + kWinplanPointerOffset)) - 1;
+    file.winplanSectionOffset =
+        static_cast<int64_t>(GetU32(winplanHeader + kWinplanPointerOffset)) - 1;
   }
   return true;
 }
@@ -60,7 +63,8 @@ void DeleteStaleFiles(ResultFile& file) {
   DeleteFile(file.run, file.FileName("CMD", ".TXT"));
   // With option W the file is replaced in one step right after; deleting it
   // first would lose the old one if the replacement fails.
-  if (!file.run.settings.winplanFiles) DeleteFile(file.run, file.FileName("CONTRL", ".DAT"));
+  if (!file.run.settings.PlayerControlFiles())
+    DeleteFile(file.run, file.FileName("CONTRL", ".DAT"));
 }
 
 }  // namespace
@@ -74,7 +78,7 @@ void UnpackResultFile(RunState& run, ResultReader& reader, int player) {
   reader.SeekTo(0);
   if (!ReadHeader(file)) return;
   // With option W each player's CONTRLn.DAT holds that player's objects only.
-  if (run.settings.winplanFiles) run.control.fill(0);
+  if (run.settings.PlayerControlFiles()) run.control.fill(0);
   reader.SeekTo(file.sections[kGenPointer]);
   if (!reader.ReadExactly(file.gen.data(), file.gen.size())) return;
   PrepareGen(file);
@@ -89,16 +93,16 @@ void UnpackResultFile(RunState& run, ResultReader& reader, int player) {
   UnpackMessages(file);
   if (!run.unwrittenFile.empty()) return;
   DeleteStaleFiles(file);
-  if (run.settings.winplanFiles) {
+  if (run.settings.PlayerControlFiles()) {
     WritePlayerControlFile(run, file.FileName("CONTRL", ".DAT"));
     if (!run.unwrittenFile.empty()) return;
   }
-  if (file.winplan && !run.settings.skipWinplan) {
+  if (file.winplanForm && !run.settings.skipWinplanSection) {
     UnpackWinplanSection(file);
     if (file.subVersion > 0) UnpackUfoDatabase(file);
     if (!run.unwrittenFile.empty()) return;
   }
-  if (file.winplan && run.settings.targetExtFiles) AddAdditionalTargets(file);
+  if (file.winplanForm && run.settings.targetExtFiles) AddAdditionalTargets(file);
 }
 
 }  // namespace qv::unpacker

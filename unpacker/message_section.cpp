@@ -1,4 +1,4 @@
-#include "unpacker/messages.h"
+#include "unpacker/message_section.h"
 
 #include <algorithm>
 
@@ -83,14 +83,14 @@ bool CopyMessages(MessageIndex& index) {
 }
 
 void WriteEmptyMessageFile(ResultFile& file) {
-  bool winplan = file.run.settings.winplanFiles;
-  OutputFile out(file.run, file.PathOf(winplan ? "MESS35" : "MESS", ".DAT"));
+  const Settings& settings = file.run.settings;
+  OutputFile out(file.run, file.PathOf(settings.EmptyMessageFileBase(), ".DAT"));
   if (out.CreateOrReport()) {
     uint8_t zero[2] = {0, 0};
     out.Write(zero, sizeof zero);
     out.Close();
   }
-  DeleteFile(file.run, file.FileName(winplan ? "MESS" : "MESS35", ".DAT"));
+  DeleteFile(file.run, file.FileName(settings.OtherMessageFileBase(), ".DAT"));
 }
 
 }  // namespace
