@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 
 #include "unpacker/qvsplit.h"
 #include "unpacker/test_support.h"
@@ -138,11 +139,11 @@ struct Figures {
 };
 
 Figures CheckEveryCrashPoint(const Scenario& scenario) {
-  std::vector<int> players;
+  std::set<int> ascending;
   for (const auto& [name, bytes] : scenario.files) {
-    if (name.ends_with(".RST")) players.push_back(PlayerOfFile(name));
+    if (name.ends_with(".RST")) ascending.insert(PlayerOfFile(name));
   }
-  std::sort(players.begin(), players.end());
+  const std::vector<int> players(ascending.begin(), ascending.end());
   const auto states = StatesAfterEachPlayer(scenario.args, scenario.files, scenario.stateFiles);
 
   MemoryFileSystem disk;
