@@ -201,11 +201,15 @@ std::string Result(bool winplan, int targets) {
   return result_fixture::Build(contents).bytes;
 }
 
+// Player 4's MDATA4.DAT goes to the disk in more than one write.
 TEST(QvsplitFaultSweep, TwoResultFilesAndTheStateFiles) {
   Scenario scenario;
   scenario.args = {"game"};
+  std::string large =
+      result_fixture::Build(testing::WithMessagesPastTheFlushSize(result_fixture::SampleResult()))
+          .bytes;
   scenario.files = {{"GAME/PLAYER1.RST", Result(true, 3)},
-                    {"GAME/PLAYER4.RST", Result(false, 0)},
+                    {"GAME/PLAYER4.RST", large},
                     {"GAME/CONTROL.DAT", std::string(6002, '\x07')},
                     {"GAME/INIT.TMP", std::string(22, '\x00')}};
   scenario.stateFiles = {"GAME/CONTROL.DAT", "GAME/INIT.TMP"};

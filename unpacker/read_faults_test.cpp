@@ -49,12 +49,16 @@ void SweepReads(const std::vector<std::string>& args,
       });
 }
 
+// Player 4's MDATA4.DAT goes to the disk in more than one write.
 TEST(QvsplitReadFaults, ResultFilesTheStateFilesAndTheTargetsKept) {
   std::string targets(2 + 34, '\x05');
   targets[0] = 1;
   targets[1] = 0;
+  std::string large =
+      result_fixture::Build(testing::WithMessagesPastTheFlushSize(result_fixture::SampleResult()))
+          .bytes;
   SweepReads({"game", "/t"}, {{"GAME/PLAYER1.RST", Result(true)},
-                              {"GAME/PLAYER4.RST", Result(false)},
+                              {"GAME/PLAYER4.RST", large},
                               {"GAME/CONTROL.DAT", std::string(6002, '\x07')},
                               {"GAME/INIT.TMP", std::string(20, '\x01')},
                               {"GAME/TARGET1.EXT", targets}});

@@ -13,6 +13,7 @@
 #include "platform/memory_file_system.h"
 #include "tests/support/test_support.h"
 #include "unpacker/fixture/result_file_builder.h"
+#include "unpacker/output_file.h"
 #include "unpacker/qvsplit.h"
 #include "unpacker/run_state.h"
 
@@ -50,6 +51,19 @@ inline std::string Pattern(size_t size) {
   std::string bytes(size, '\0');
   for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
   return bytes;
+}
+
+// `contents` with long messages added, so that MDATAn.DAT passes through
+// more than one flush of its write-behind buffer.
+inline result_fixture::ResultContents WithMessagesPastTheFlushSize(
+    result_fixture::ResultContents contents) {
+  constexpr size_t kTextSize = 65000;  // the longest a message's length word allows, nearly
+  for (size_t i = 0; i <= unpacker::OutputFile::kFlushSize / kTextSize; ++i) {
+    contents.messages.push_back(result_fixture::Filler(kTextSize, static_cast<uint8_t>(40 + i)));
+  }
+  EXPECT_GT(result_fixture::ExpectedMdata(contents.messages).size(),
+            unpacker::OutputFile::kFlushSize);
+  return contents;
 }
 
 // The state files of a game directory by name; none for a missing one.
