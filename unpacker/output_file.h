@@ -16,9 +16,9 @@ namespace qv::unpacker {
 // A data file being written, through a write-behind file (WriteBehindFile,
 // with its flush rules, read-back and sticky failure) that writes what it
 // holds in one write once kFlushSize bytes are held: a data file written
-// front to back goes to the disk in one write. When `report` is set, a failure of a
-// write or of the final sync and close is noted in the run as an unwritten
-// file; a failed Create is left to the caller. A failed write of the file
+// front to back goes to the disk in one write. When `report` is set, a
+// failure of a write or of the final sync and close is noted in the run as an
+// unwritten file; a failed Create is left to the caller. A failed write of the file
 // shows at the next flush, at the latest in Close (or in the destructor,
 // which writes what is held).
 class OutputFile {
