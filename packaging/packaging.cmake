@@ -102,6 +102,12 @@ License: Expat
           COMPONENT debian EXCLUDE_FROM_ALL)
 
   set(CPACK_GENERATOR DEB TGZ)
+  # A build for another processor makes that processor's .deb (its toolchain
+  # file names the architecture as Debian does); the tarball is for x86-64.
+  if(QV_DEBIAN_ARCHITECTURE)
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${QV_DEBIAN_ARCHITECTURE})
+    set(CPACK_GENERATOR DEB)
+  endif()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -31,6 +31,11 @@ class StartPath : public ::testing::Test {
     testing::WriteFile(dir_ / "client/extra.res", resource);
     testing::WriteFile(dir_ / "bin/extra.res", resource);
   }
+  void SetUp() override {
+    QV_SKIP_UNDER_EMULATOR(
+        "a shell starts the program by itself, and this machine cannot run a program for "
+        "another processor without the emulator");
+  }
   // Runs `command` with the shell from the directory `elsewhere`.
   RunResult Shell(const std::string& command) {
     return testing::RunExecutable("/bin/sh", {"-c", command}, dir_ / "elsewhere");

@@ -121,16 +121,43 @@ std::string ProgramPath(const std::string& program) {
 
 namespace {
 
+#ifdef QV_PROGRAM_EMULATOR
+// The bytes of an ELF header that name the processor a program is for: its
+// class, byte order and machine. Empty for a file that is no ELF program.
+std::string ElfProcessor(const char* path) {
+  char header[20];
+  int fd = open(path, O_RDONLY);
+  if (fd < 0) return {};
+  bool whole = read(fd, header, sizeof header) == static_cast<ssize_t>(sizeof header);
+  close(fd);
+  if (!whole || std::string_view(header, 4) != "\177ELF") return {};
+  return {header[4], header[5], header[18], header[19]};
+}
+
+// Whether `executable` is a program for the processor that this test runs on
+// under the emulator. The emulator does not follow the programs a test
+// starts, so it is put before them.
+bool NeedsEmulator(const std::string& executable) {
+  std::string processor = ElfProcessor(executable.c_str());
+  return !processor.empty() && processor == ElfProcessor("/proc/self/exe");
+}
+#endif
+
 // In a forked child: runs `executable` in `directory`, or ends the child with
 // 126 (no such directory) or 127 (no such program).
 [[noreturn]] void ExecInChild(const std::string& executable, const std::vector<std::string>& args,
                               const std::string& directory) {
   if (chdir(directory.c_str()) != 0) _exit(126);
   std::vector<char*> argv;
+#ifdef QV_PROGRAM_EMULATOR
+  if (NeedsEmulator(executable)) {
+    for (const char* word : {QV_PROGRAM_EMULATOR}) argv.push_back(const_cast<char*>(word));
+  }
+#endif
   argv.push_back(const_cast<char*>(executable.c_str()));
   for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
-  execv(executable.c_str(), argv.data());
+  execv(argv[0], argv.data());
   _exit(127);
 }
 

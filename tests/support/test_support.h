@@ -39,6 +39,14 @@ int symlink(const char* target, const char* link);
 #define QV_SKIP_UNLESS_POSIX(reason) static_cast<void>(0)
 #endif
 
+// Skips the case where the tests run under a user-mode emulator (a build for
+// another processor); `reason` says what the case needs of the real machine.
+#ifdef QV_PROGRAM_EMULATOR
+#define QV_SKIP_UNDER_EMULATOR(reason) GTEST_SKIP() << "the tests run under an emulator: " reason
+#else
+#define QV_SKIP_UNDER_EMULATOR(reason) static_cast<void>(0)
+#endif
+
 namespace qv::testing {
 
 // A fresh directory, removed with everything in it when the object goes. On
