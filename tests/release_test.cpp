@@ -3,6 +3,7 @@
 // otherwise read as each program's own parameters always were.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,38 @@ TEST_F(ReleaseParameters, OnlyTheExactSoleParameterIsTaken) {
   }
   EXPECT_TRUE(testing::ListDirectory(dir_.path()).empty());
 }
+
+#ifdef QV_PROGRAMS_LINKED_STATICALLY
+// A field of a 64-bit ELF file, in the file's own byte order (EI_DATA: 1 for
+// little-endian, 2 for big-endian).
+uint64_t ElfField(const std::string& elf, size_t at, size_t size) {
+  bool bigEndian = elf[5] == 2;
+  uint64_t value = 0;
+  for (size_t i = 0; i < size; ++i) {
+    auto byte = static_cast<uint8_t>(elf.at(at + (bigEndian ? i : size - 1 - i)));
+    value = value << 8 | byte;
+  }
+  return value;
+}
+
+// Each program carries its run-times inside, on every processor: it names no
+// program interpreter (PT_INTERP), so no shared library is loaded at its start.
+TEST(ReleasePrograms, AreLinkedStatically) {
+  constexpr uint64_t kProgramInterpreter = 3;
+  for (const std::string& program : kPrograms) {
+    SCOPED_TRACE(program);
+    std::string elf = testing::ReadFile(testing::ProgramPath(program)).value_or("");
+    ASSERT_TRUE(elf.starts_with("\177ELF") && elf[4] == 2) << "no 64-bit ELF file";
+    uint64_t headers = ElfField(elf, 32, 8);
+    uint64_t headerSize = ElfField(elf, 54, 2);
+    uint64_t count = ElfField(elf, 56, 2);
+    ASSERT_GT(count, 0u);
+    for (uint64_t i = 0; i < count; ++i) {
+      EXPECT_NE(ElfField(elf, headers + i * headerSize, 4), kProgramInterpreter);
+    }
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace qv

@@ -134,12 +134,12 @@ std::string ElfProcessor(const char* path) {
   return {header[4], header[5], header[18], header[19]};
 }
 
-// Whether `executable` is a program for the processor that this test runs on
+// Whether `executable` is a program for the processor of the test, which runs
 // under the emulator. The emulator does not follow the programs a test
 // starts, so it is put before them.
-bool NeedsEmulator(const std::string& executable) {
+bool NeedsEmulator(const std::string& testProcessor, const std::string& executable) {
   std::string processor = ElfProcessor(executable.c_str());
-  return !processor.empty() && processor == ElfProcessor("/proc/self/exe");
+  return !processor.empty() && processor == testProcessor;
 }
 #endif
 
@@ -147,10 +147,15 @@ bool NeedsEmulator(const std::string& executable) {
 // 126 (no such directory) or 127 (no such program).
 [[noreturn]] void ExecInChild(const std::string& executable, const std::vector<std::string>& args,
                               const std::string& directory) {
+#ifdef QV_PROGRAM_EMULATOR
+  // Read before the change of directory: the emulator may know this test by a
+  // relative path.
+  const std::string testProcessor = ElfProcessor("/proc/self/exe");
+#endif
   if (chdir(directory.c_str()) != 0) _exit(126);
   std::vector<char*> argv;
 #ifdef QV_PROGRAM_EMULATOR
-  if (NeedsEmulator(executable)) {
+  if (NeedsEmulator(testProcessor, executable)) {
     for (const char* word : {QV_PROGRAM_EMULATOR}) argv.push_back(const_cast<char*>(word));
   }
 #endif
