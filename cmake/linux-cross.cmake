@@ -1,10 +1,11 @@
 # The common part of the cross builds for Linux on another processor, included
-# by each processor's toolchain file after it set QV_CROSS_TRIPLET and
-# CMAKE_SYSTEM_PROCESSOR. Debian's cross compilers (g++-TRIPLET) build the
-# programs; the tests run under qemu's user-mode emulator, which the test
-# support also puts before every program of the build that a test starts.
-# Every executable of such a build is linked statically, so the emulator needs
-# no library tree of the processor.
+# by each processor's toolchain file after it set CMAKE_SYSTEM_PROCESSOR,
+# QV_CROSS_TRIPLET (the cross compilers' prefix), QV_QEMU_PROCESSOR (qemu's
+# name of the processor) and QV_DEBIAN_ARCHITECTURE (the .deb's). Debian's
+# cross compilers (g++-TRIPLET) build the programs; the tests run under qemu's
+# user-mode emulator, which the test support also puts before every program of
+# the build that a test starts. Every executable of such a build is linked
+# statically, so the emulator needs no library tree of the processor.
 set(CMAKE_SYSTEM_NAME Linux)
 
 set(CMAKE_C_COMPILER ${QV_CROSS_TRIPLET}-gcc)
