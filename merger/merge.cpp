@@ -232,7 +232,8 @@ Merge::PassResult Merge::Pass2(Stream& output) {
 
 int Merge::MergeObjects(Stream& output, const RecordKind& row, PassResult& result) {
   const MergeStrategy& merge = *row.merge;
-  const size_t bodySize = merge.layout->BodySize();
+  const ObjectFields& fields = *merge.fields;
+  const size_t bodySize = fields.layout.BodySize();
   int written = 0;
   std::vector<uint8_t> merged(bodySize), other(bodySize);
   const RecordKind* properties = FindRecordKind(kinds_, merge.propertyKind);
@@ -261,7 +262,7 @@ int Merge::MergeObjects(Stream& output, const RecordKind& row, PassResult& resul
         Input(file).ReadBlock(other.data(), static_cast<uint16_t>(bodySize));
         held = other;
       }
-      merge.mergeFields(merged.data(), held.data(), objectId);
+      fields.merge(merged.data(), held.data(), objectId);
     }
     if (found) {
       WriteRecord(output, row.kind, merged.data(), bodySize);

@@ -38,6 +38,21 @@ enum class NameList : uint8_t { kPlanetNames, kShipNames };
 // Merges R into M and gives M the object's id (MergeFields<layout>).
 using FieldMerge = void (*)(uint8_t* merged, const uint8_t* other, int16_t id);
 
+// A layout with its field merge, made together by kObjectFields so that one
+// never comes without the other. The table is checked in constant evaluation,
+// where a build with the null sanitizer cannot compare addresses, not even
+// with null: "none" is an object too (kNoLayout, kNoMerge), told by its contents.
+struct ObjectFields {
+  const ObjectLayout& layout;
+  FieldMerge merge;
+};
+
+template <const ObjectLayout& kLayout>
+inline constexpr ObjectFields kObjectFields{kLayout, &MergeFields<kLayout>};
+
+// No fields: refused for a kFields strategy by its empty layout.
+inline constexpr ObjectLayout kNoLayout{nullptr, 0, 0, 0, 0};
+
 // The merge strategy of a merged kind; only the members of its form count.
 struct MergeStrategy {
   MergeForm form = MergeForm::kNone;
@@ -47,8 +62,7 @@ struct MergeStrategy {
   // kFields: the records' layout and its field merge, the ids merged (1 to
   // lastId), the kind of the objects' property records (or -1), and the byte
   // of the body that holds the owner race for kOwnerEntries (or -1).
-  const ObjectLayout* layout = nullptr;
-  FieldMerge mergeFields = nullptr;
+  const ObjectFields* fields = &kObjectFields<kNoLayout>;
   int16_t lastId = 0;
   int16_t propertyKind = -1;
   int8_t ownerOffset = -1;
@@ -59,6 +73,9 @@ struct MergeStrategy {
   int entryCount = 0;
 };
 
+// The strategy of a kind that has none.
+inline constexpr MergeStrategy kNoMerge{};
+
 // One kind of record. A merged kind has an object id, an int16 at `idOffset`
 // in the body (or none, -1: the file's one record counts as id 0), a place of
 // its own in the record index of each file, and its merge strategy.
@@ -66,8 +83,8 @@ struct RecordKind {
   int16_t kind;
   RecordRole role;
   int8_t idOffset;
-  int8_t indexSlot;                      // merged kinds only: 0, 1, ...
-  const MergeStrategy* merge = nullptr;  // merged kinds only
+  int8_t indexSlot;                        // merged kinds only: 0, 1, ...
+  const MergeStrategy* merge = &kNoMerge;  // merged kinds only
 };
 
 // Pass 2 looks up ids 0 to 999: the index keeps those.
@@ -75,15 +92,13 @@ inline constexpr int kLookedUpIds = kShipCount + 1;
 
 inline constexpr MergeStrategy kPlanetMerge{.form = MergeForm::kFields,
                                             .progress = "planets",
-                                            .layout = &kPlanetLayout,
-                                            .mergeFields = &MergeFields<kPlanetLayout>,
+                                            .fields = &kObjectFields<kPlanetLayout>,
                                             .lastId = kPlanetCount,
                                             .propertyKind = kPlanetPropertyRecord,
                                             .ownerOffset = 0};
 inline constexpr MergeStrategy kShipMerge{.form = MergeForm::kFields,
                                           .progress = "ships",
-                                          .layout = &kShipLayout,
-                                          .mergeFields = &MergeFields<kShipLayout>,
+                                          .fields = &kObjectFields<kShipLayout>,
                                           .lastId = kShipCount,
                                           .propertyKind = kShipPropertyRecord};
 inline constexpr MergeStrategy kAutobuildMerge{.form = MergeForm::kOwnerEntries,
@@ -115,7 +130,8 @@ inline constexpr RecordKind kRecordKinds[] = {
 
 using RecordKinds = std::span<const RecordKind>;
 
-// The row of a kind, or null for a kind that is not listed.
+// The row of a kind, or null for a kind that is not listed. For the passes
+// only: the checks below compare no addresses (see ObjectFields).
 constexpr const RecordKind* FindRecordKind(RecordKinds kinds, int16_t kind) {
   if (kind < 0 || static_cast<size_t>(kind) >= kinds.size()) return nullptr;
   return &kinds[static_cast<size_t>(kind)];
@@ -130,16 +146,21 @@ constexpr int MergedKindCount(RecordKinds kinds) {
 
 namespace record_kinds {
 
-constexpr bool IsForm(const RecordKind* row, MergeForm form) {
-  return row != nullptr && row->role == RecordRole::kMerged && row->merge != nullptr &&
-         row->merge->form == form;
+constexpr bool IsForm(const RecordKind& row, MergeForm form) {
+  return row.role == RecordRole::kMerged && row.merge->form == form;
+}
+
+// Whether `kind` is listed and merged as object property records.
+constexpr bool ArePropertyRecords(RecordKinds kinds, int16_t kind) {
+  return kind >= 0 && static_cast<size_t>(kind) < kinds.size() &&
+         IsForm(kinds[static_cast<size_t>(kind)], MergeForm::kProperties);
 }
 
 // How many kFields rows name `kind` as their objects' property records.
 constexpr int OwnersOfProperties(RecordKinds kinds, int16_t kind) {
   int owners = 0;
   for (const RecordKind& row : kinds) {
-    if (IsForm(&row, MergeForm::kFields) && row.merge->propertyKind == kind) ++owners;
+    if (IsForm(row, MergeForm::kFields) && row.merge->propertyKind == kind) ++owners;
   }
   return owners;
 }
@@ -147,7 +168,7 @@ constexpr int OwnersOfProperties(RecordKinds kinds, int16_t kind) {
 // Whether a row before `kind` records the owners that kOwnerEntries needs.
 constexpr bool OwnersComeBefore(RecordKinds kinds, int16_t kind, int entryCount) {
   for (const RecordKind& row : kinds.first(static_cast<size_t>(kind))) {
-    if (IsForm(&row, MergeForm::kFields) && row.merge->ownerOffset >= 0 &&
+    if (IsForm(row, MergeForm::kFields) && row.merge->ownerOffset >= 0 &&
         row.merge->lastId >= entryCount) {
       return true;
     }
@@ -160,13 +181,14 @@ constexpr bool StrategyFits(RecordKinds kinds, const RecordKind& row) {
   switch (merge.form) {
     case MergeForm::kNone:
       return false;
-    case MergeForm::kFields:
-      return merge.layout != nullptr && Covers(*merge.layout) && merge.mergeFields != nullptr &&
-             merge.lastId >= 1 && merge.lastId < kLookedUpIds && row.idOffset >= 0 &&
-             merge.layout->idOffset == static_cast<size_t>(row.idOffset) &&
-             merge.ownerOffset < static_cast<int>(merge.layout->dataSize) &&
-             (merge.propertyKind == -1 ||
-              IsForm(FindRecordKind(kinds, merge.propertyKind), MergeForm::kProperties));
+    case MergeForm::kFields: {
+      const ObjectLayout& layout = merge.fields->layout;
+      return layout.fieldCount > 0 && Covers(layout) && merge.lastId >= 1 &&
+             merge.lastId < kLookedUpIds && row.idOffset >= 0 &&
+             layout.idOffset == static_cast<size_t>(row.idOffset) &&
+             merge.ownerOffset < static_cast<int>(layout.dataSize) &&
+             (merge.propertyKind == -1 || ArePropertyRecords(kinds, merge.propertyKind));
+    }
     case MergeForm::kProperties:
       return row.idOffset >= 0 && OwnersOfProperties(kinds, row.kind) == 1;
     case MergeForm::kOwnerEntries:
@@ -189,11 +211,11 @@ constexpr bool RecordKindsAreValid(RecordKinds kinds) {
     if (row.kind != static_cast<int16_t>(i)) return false;
     if ((row.kind == kEndRecord) != (row.role == RecordRole::kEnd)) return false;
     if (row.role != RecordRole::kMerged) {
-      if (row.merge != nullptr) return false;
+      if (row.merge->form != MergeForm::kNone) return false;
       continue;
     }
     if (row.indexSlot != nextSlot++) return false;
-    if (row.merge == nullptr || !record_kinds::StrategyFits(kinds, row)) return false;
+    if (!record_kinds::StrategyFits(kinds, row)) return false;
   }
   return true;
 }

@@ -28,8 +28,7 @@ constexpr FieldEntry kMinefieldFields[] = {{0, 2, 0}, {2, 4, 1}, {6, 2, 0}};
 constexpr ObjectLayout kMinefieldLayout{kMinefieldFields, std::size(kMinefieldFields), 8, 1, 0};
 constexpr MergeStrategy kMinefieldMerge{.form = MergeForm::kFields,
                                         .progress = "minefields",
-                                        .layout = &kMinefieldLayout,
-                                        .mergeFields = &merger::MergeFields<kMinefieldLayout>,
+                                        .fields = &merger::kObjectFields<kMinefieldLayout>,
                                         .lastId = 50};
 
 constexpr size_t kProgramKinds = std::size(merger::kRecordKinds);
@@ -58,19 +57,22 @@ static_assert(merger::RecordKindsAreValid(kKind9Merged) &&
 // Tables that pass 2 could not carry out are refused at compile time.
 constexpr MergeStrategy kNoStrategy{};
 constexpr MergeStrategy kUnownedProperties{.form = MergeForm::kProperties};
+constexpr MergeStrategy kFieldsWithoutLayout{
+    .form = MergeForm::kFields, .progress = "fields", .lastId = 50};
 constexpr FieldEntry kGappedFields[] = {{0, 2, 0}, {4, 4, 1}};
 constexpr ObjectLayout kGappedLayout{kGappedFields, std::size(kGappedFields), 8, 1, 0};
 constexpr MergeStrategy kGappedMerge{.form = MergeForm::kFields,
                                      .progress = "gaps",
-                                     .layout = &kGappedLayout,
-                                     .mergeFields = &merger::MergeFields<kGappedLayout>,
+                                     .fields = &merger::kObjectFields<kGappedLayout>,
                                      .lastId = 50};
 constexpr MergeStrategy kEntriesWithoutOwners{
     .form = MergeForm::kOwnerEntries, .progress = "entries", .entrySize = 2, .entryCount = 5};
 // Each a row that would lose its records, or merge them wrongly.
 constexpr std::array<RecordKind, kProgramKinds> kRefused[] = {
-    WithRow<kProgramKinds>({9, RecordRole::kMerged, 0, kNextSlot, nullptr}),  // no strategy
+    WithRow<kProgramKinds>({9, RecordRole::kMerged, 0, kNextSlot}),  // no strategy
     WithRow<kProgramKinds>({9, RecordRole::kMerged, 0, kNextSlot, &kNoStrategy}),
+    // fields without a layout
+    WithRow<kProgramKinds>({9, RecordRole::kMerged, 0, kNextSlot, &kFieldsWithoutLayout}),
     // property records that no object kind merges
     WithRow<kProgramKinds>({9, RecordRole::kMerged, 0, kNextSlot, &kUnownedProperties}),
     // fields that leave bytes out
