@@ -17,8 +17,10 @@ build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_WERROR=$(WERROR)
 	cmake --build $(BUILD) -j $(JOBS)
 
+# A tree without tests fails here rather than pass with none; the results
+# also go to $(BUILD)/junit.xml, where CI reads which tests skipped and why.
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error --output-junit junit.xml -j $(JOBS)
 
 demo: build
 	tools/demo $(BUILD)
