@@ -1,7 +1,8 @@
 # Cross build for 64-bit Windows with MinGW-w64 (POSIX thread model), linked
 # statically so that the programs need no DLLs beside them. The tests run under
 # wine: WINEPREFIX (default: a prefix inside the build directory) and
-# WINEDEBUG=-all are set for every run.
+# WINEDEBUG=-all are set for every run, which runs without address space
+# randomization.
 #
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
 set(CMAKE_SYSTEM_NAME Windows)
@@ -27,4 +28,8 @@ else()
   set(QV_WINEPREFIX_DEFAULT "${CMAKE_BINARY_DIR}/wine")
 endif()
 set(QV_WINEPREFIX "${QV_WINEPREFIX_DEFAULT}" CACHE PATH "The wine prefix for the tests")
-set(CMAKE_CROSSCOMPILING_EMULATOR env WINEDEBUG=-all WINEPREFIX=${QV_WINEPREFIX} ${QV_WINE})
+# Without address space randomization (setarch -R, which the programs a test
+# starts inherit): with it, the heap of wine's loader now and then lands where
+# wine maps its shared user data, and the process dies at its start ("failed to
+# map the shared user data"), so that CreateProcess fails.
+set(CMAKE_CROSSCOMPILING_EMULATOR setarch -R env WINEDEBUG=-all WINEPREFIX=${QV_WINEPREFIX} ${QV_WINE})

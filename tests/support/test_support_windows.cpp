@@ -179,16 +179,16 @@ RunResult RunExecutable(const std::string& executable, const std::vector<std::st
   PROCESS_INFORMATION process{};
   BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                 WideHostName(directory).c_str(), &startup, &process);
+  DWORD error = started ? 0 : GetLastError();
   CloseHandle(inRead);
   CloseHandle(outWrite);
   CloseHandle(errWrite);
-  RunResult result;
   if (!started) {
     for (HANDLE h : {inWrite, outRead, errRead}) CloseHandle(h);
-    result.exitCode = 127;
-    result.errors = "cannot start " + executable;
-    return result;
+    // Not a result of the program: the case cannot be run.
+    throw std::runtime_error("cannot start " + executable + ": error " + std::to_string(error));
   }
+  RunResult result;
   std::thread writer([&] {
     size_t done = 0;
     while (done < input.size()) {
