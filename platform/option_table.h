@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/ascii.h"
-#include "platform/process.h"
+#include "platform/halt.h"
 
 namespace qv {
 
