@@ -131,9 +131,9 @@ void ExpectRepairedByARunWithoutFaults(const Job& job, const std::string& execut
   testing::ExpectRepaired(Snapshot(root), faultFree, job.stateFiles, again.output);
 }
 
-// The calls of each kind fail one at a time, then all of them, with each of
-// the kind's error numbers.
-void SweepJob(const Job& job, const std::map<std::string, std::vector<int> >& errors) {
+// The calls of the kind `call` fail one at a time, then all of them, with
+// each of the error numbers `errors`.
+void SweepJob(const Job& job, const std::string& call, const std::vector<int>& errors) {
   TempDir scratch;
   const std::string report = scratch / "report";
   auto prepare = [&](TempDir& dir) {
@@ -154,87 +154,86 @@ void SweepJob(const Job& job, const std::map<std::string, std::vector<int> >& er
   const Files before = job.files;
   Files after = Snapshot(clean.path());
   int runs = 0;
-  std::map<std::string, int> faulted;  // runs in which calls failed, by kind
-  for (const auto& [call, numbers] : errors) {
-    for (int error : numbers) {
-      for (long nth = 1;; ++nth) {
-        for (bool fromThenOn : {false, true}) {
-          if (fromThenOn && nth > 1) continue;  // every call, once per kind
-          TempDir dir;
-          prepare(dir);
-          Fault fault{call, error, nth, fromThenOn};
-          FaultRun run = RunWithFault(executable(dir), job.args, where(dir), dir / "game/", fault,
-                                      report, job.input);
-          ++runs;
-          if (run.failures > 0) ++faulted[call];
-          SCOPED_TRACE(job.program + ": " + call + " fails with errno " + std::to_string(error) +
-                       " at call " + std::to_string(nth) + (fromThenOn ? " and on" : "") + "\n" +
-                       run.result.output + run.result.errors);
-          bool allowed = false;
-          for (int code : job.exitCodes) allowed |= run.result.exitCode == code;
-          EXPECT_TRUE(allowed) << "exit code " << run.result.exitCode << run.result.errors;
-          Files now = Snapshot(dir.path());
-          if (run.result.output == faultFree.output) {
-            EXPECT_EQ(now, after) << "the run reports success, but its files differ";
-          } else {
-            bool reported = false;
-            for (const auto& message : job.failureMessages) {
-              reported |= run.result.output.find(message) != std::string::npos;
-            }
-            EXPECT_TRUE(reported) << "a failure the run does not report";
+  int faulted = 0;  // runs in which calls failed
+  for (int error : errors) {
+    for (long nth = 1;; ++nth) {
+      for (bool fromThenOn : {false, true}) {
+        if (fromThenOn && nth > 1) continue;  // every call, once per kind
+        TempDir dir;
+        prepare(dir);
+        Fault fault{call, error, nth, fromThenOn};
+        FaultRun run = RunWithFault(executable(dir), job.args, where(dir), dir / "game/", fault,
+                                    report, job.input);
+        ++runs;
+        if (run.failures > 0) ++faulted;
+        SCOPED_TRACE(job.program + ": " + call + " fails with errno " + std::to_string(error) +
+                     " at call " + std::to_string(nth) + (fromThenOn ? " and on" : "") + "\n" +
+                     run.result.output + run.result.errors);
+        bool allowed = false;
+        for (int code : job.exitCodes) allowed |= run.result.exitCode == code;
+        EXPECT_TRUE(allowed) << "exit code " << run.result.exitCode << run.result.errors;
+        Files now = Snapshot(dir.path());
+        if (run.result.output == faultFree.output) {
+          EXPECT_EQ(now, after) << "the run reports success, but its files differ";
+        } else {
+          bool reported = false;
+          for (const auto& message : job.failureMessages) {
+            reported |= run.result.output.find(message) != std::string::npos;
           }
-          for (const auto& name : job.stateFiles) {
-            auto old = before.find(name);
-            auto made = after.find(name);
-            auto is = now.find(name);
-            bool isOld = old == before.end() ? is == now.end()
-                                             : is != now.end() && is->second == old->second;
-            bool isNew = made == after.end() ? is == now.end()
-                                             : is != now.end() && is->second == made->second;
-            EXPECT_TRUE(isOld || isNew) << name << " is neither old nor new";
-          }
-          for (const auto& [name, bytes] : now) {
-            // A temporary file may stay only when deleting it failed.
-            if (call != "unlink") {
-              EXPECT_EQ(name.find(".QVNEW"), std::string::npos) << name;
-            }
-            if (Contains(job.stateFiles, name) || Contains(job.partialFiles, name) ||
-                name.find(".QVNEW") != std::string::npos || job.keepsResultFilesWithTheirData) {
-              continue;  // the last: QVSPLIT's data files, checked below
-            }
-            auto old = before.find(name);
-            auto made = after.find(name);
-            bool isOld = old != before.end() && old->second == bytes;
-            bool isNew = made != after.end() && made->second == bytes;
-            EXPECT_TRUE(isOld || isNew) << name << " is neither as before nor as without faults";
-          }
-          if (job.keepsResultFilesWithTheirData) {
-            testing::ExpectOnlyTheStoppedPlayersDataCut(before, after, now, run.result.output,
-                                                        job.stateFiles);
-            ExpectRepairedByARunWithoutFaults(job, executable(dir), where(dir), dir.path(), after);
-            for (const auto& [name, bytes] : before) {
-              if (!name.ends_with(".RST") || now.count(name)) continue;
-              for (const auto& [file, expected] : after) {
-                if (testing::PlayerOfFile(file) != testing::PlayerOfFile(name)) continue;
-                EXPECT_TRUE(now.count(file) && now[file] == expected)
-                    << name << " erased, but " << file << " is not as written in full";
-              }
-            }
-          }
-          if (fromThenOn) continue;
-          if (run.failures == 0) goto next;  // every call of the kind was failed once
+          EXPECT_TRUE(reported) << "a failure the run does not report";
         }
+        for (const auto& name : job.stateFiles) {
+          auto old = before.find(name);
+          auto made = after.find(name);
+          auto is = now.find(name);
+          bool isOld =
+              old == before.end() ? is == now.end() : is != now.end() && is->second == old->second;
+          bool isNew =
+              made == after.end() ? is == now.end() : is != now.end() && is->second == made->second;
+          EXPECT_TRUE(isOld || isNew) << name << " is neither old nor new";
+        }
+        for (const auto& [name, bytes] : now) {
+          // A temporary file may stay only when deleting it failed.
+          if (call != "unlink") {
+            EXPECT_EQ(name.find(".QVNEW"), std::string::npos) << name;
+          }
+          if (Contains(job.stateFiles, name) || Contains(job.partialFiles, name) ||
+              name.find(".QVNEW") != std::string::npos || job.keepsResultFilesWithTheirData) {
+            continue;  // the last: QVSPLIT's data files, checked below
+          }
+          auto old = before.find(name);
+          auto made = after.find(name);
+          bool isOld = old != before.end() && old->second == bytes;
+          bool isNew = made != after.end() && made->second == bytes;
+          EXPECT_TRUE(isOld || isNew) << name << " is neither as before nor as without faults";
+        }
+        if (job.keepsResultFilesWithTheirData) {
+          testing::ExpectOnlyTheStoppedPlayersDataCut(before, after, now, run.result.output,
+                                                      job.stateFiles);
+          ExpectRepairedByARunWithoutFaults(job, executable(dir), where(dir), dir.path(), after);
+          for (const auto& [name, bytes] : before) {
+            if (!name.ends_with(".RST") || now.count(name)) continue;
+            for (const auto& [file, expected] : after) {
+              if (testing::PlayerOfFile(file) != testing::PlayerOfFile(name)) continue;
+              EXPECT_TRUE(now.count(file) && now[file] == expected)
+                  << name << " erased, but " << file << " is not as written in full";
+            }
+          }
+        }
+        if (fromThenOn) continue;
+        if (run.failures == 0) goto next;  // every call of the kind was failed once
       }
-    next:;
     }
+  next:;
   }
-  // Every job opens the game's files: a run where none failed had faults
-  // that never reached the program.
-  EXPECT_GT(faulted["open"], 0) << "no call of the program was failed";
+  // Every job opens the game's files: a sweep of the opens where none failed
+  // had faults that never reached the program.
+  if (call == "open") {
+    EXPECT_GT(faulted, 0) << "no call of the program was failed";
+  }
   ::testing::Test::RecordProperty("runs", runs);
-  std::string counts;
-  for (const auto& [call, n] : faulted) counts += " " + call + " " + std::to_string(n);
-  std::printf("%s: %d runs, with failed calls:%s\n", job.program.c_str(), runs, counts.c_str());
+  std::printf("%s, %s: %d runs, %d with failed calls\n", job.program.c_str(), call.c_str(), runs,
+              faulted);
 }
 
 const std::map<std::string, std::vector<int> > kErrors = {
@@ -254,7 +253,25 @@ std::string WinplanResult() {
   return result_fixture::Build(contents).bytes;
 }
 
-TEST(OperatingSystemFaults, Qvsplit) {
+// Each program's sweep is one test per kind of call, so that a test run on
+// many cores shares the sweeps out among them.
+class OperatingSystemFaultsOf : public ::testing::TestWithParam<std::string> {
+ protected:
+  void Sweep(const Job& job) { SweepJob(job, GetParam(), kErrors.at(GetParam())); }
+};
+
+std::vector<std::string> KindsOfCall() {
+  std::vector<std::string> kinds;
+  for (const auto& [call, errors] : kErrors) kinds.push_back(call);
+  return kinds;
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, OperatingSystemFaultsOf, ::testing::ValuesIn(KindsOfCall()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           return info.param;
+                         });
+
+TEST_P(OperatingSystemFaultsOf, Qvsplit) {
   Job job;
   job.program = "qvsplit";
   job.args = {"/t", "game", "1"};
@@ -265,10 +282,10 @@ TEST(OperatingSystemFaults, Qvsplit) {
   job.failureMessages = {"FATAL: ", "ERROR: ", "WARNING: ", ": Error!", "Can't open"};
   job.stateFiles = {"game/CONTROL.DAT", "game/INIT.TMP"};
   job.keepsResultFilesWithTheirData = true;
-  SweepJob(job, kErrors);
+  Sweep(job);
 }
 
-TEST(OperatingSystemFaults, QvfuseMergeAndSpread) {
+TEST_P(OperatingSystemFaultsOf, QvfuseMergeAndSpread) {
   Job job;
   job.program = "qvfuse";
   job.args = {"game"};
@@ -279,14 +296,14 @@ TEST(OperatingSystemFaults, QvfuseMergeAndSpread) {
   job.exitCodes = {0, 1};
   job.failureMessages = {"QVFUSE: "};
   job.stateFiles = {"game/chart.qv"};
-  SweepJob(job, kErrors);
+  Sweep(job);
   job.files["game/chart.qv"] = chart_fixture::SampleChart(4).Build();
   job.args = {"-s", "game", "1", "3"};
   job.stateFiles = {"game/chart1.qv", "game/chart3.qv"};
-  SweepJob(job, kErrors);
+  Sweep(job);
 }
 
-TEST(OperatingSystemFaults, Qvtopics) {
+TEST_P(OperatingSystemFaultsOf, Qvtopics) {
   Job job;
   job.program = "qvtopics";
   // QV.RES larger than the whole read-ahead, qv-res.cfg than the reader's
@@ -301,10 +318,10 @@ TEST(OperatingSystemFaults, Qvtopics) {
   job.failureMessages = {"WARNING: ", "Error in resource file", "Can't open", "Can't create"};
   job.partialFiles = {"game/RULES.TXT"};
   job.workInGame = true;  // it looks for its files in the current directory
-  SweepJob(job, kErrors);
+  Sweep(job);
 }
 
-TEST(OperatingSystemFaults, Qvenrol) {
+TEST_P(OperatingSystemFaultsOf, Qvenrol) {
   Job job;
   job.program = "qvenrol";
   job.executable = "game/qvenrol";  // registers beside the program it was started as
@@ -316,10 +333,10 @@ TEST(OperatingSystemFaults, Qvenrol) {
   job.exitCodes = {0, 1};
   job.failureMessages = {"ERROR: ", "WARNING: "};
   job.stateFiles = {"game/qv-res.cfg"};
-  SweepJob(job, kErrors);
+  Sweep(job);
 }
 
-TEST(OperatingSystemFaults, Qvclean) {
+TEST_P(OperatingSystemFaultsOf, Qvclean) {
   Job job;
   job.program = "qvclean";
   job.args = {"game", "3"};
@@ -333,7 +350,7 @@ TEST(OperatingSystemFaults, Qvclean) {
   job.exitCodes = {0};
   job.failureMessages = {"QVCLEAN: "};
   job.stateFiles = {"game/INIT.TMP", "game/CONTROL.DAT"};
-  SweepJob(job, kErrors);
+  Sweep(job);
 }
 
 // The DOS code each error number gives, operation by operation, through the
