@@ -1,9 +1,10 @@
 # What a player installs, and the packages CPack makes of it:
 #   cmake --build build --target package
-# On Linux a .deb and a .tar.gz of one tree: the five programs (stripped),
-# their manual pages, and in share/doc/qv-utilities the copyright file, the
-# player's README and the changelog; the .deb adds its lintian overrides.
-# From the Windows cross build a .zip of the five programs (stripped),
+# On Linux a .deb and a .tar.gz of one tree: the five programs and the
+# sample game generator qvsample (stripped), their manual pages, and in
+# share/doc/qv-utilities the copyright file, the player's README and the
+# changelog; the .deb adds its lintian overrides.
+# From the Windows cross build a .zip of the same six programs (stripped),
 # README.txt and LICENSE.txt, with CR LF line ends. Every package carries the
 # one player's text, packaging/README.txt.
 # Packages of one commit are byte for byte the same: every file time is the
@@ -23,7 +24,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "strategy game VGA Planets: qvsplit unpacks the host's result files into\n"
     "the per-player data files, qvfuse merges the client's starcharts files,\n"
     "qvtopics writes help pages as a text glossary, qvenrol registers an\n"
-    "additional help resource file, and qvclean clears a game directory.")
+    "additional help resource file, and qvclean clears a game directory.\n"
+    "qvsample writes a sample game to try them on.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
@@ -32,9 +34,9 @@ set(CPACK_PROJECT_CONFIG_FILE ${qv_staged}/cpack_options.cmake)
 configure_file(${qv_packaging}/cpack_options.cmake.in ${qv_staged}/cpack_options.cmake @ONLY)
 
 if(WIN32)
-  install(TARGETS ${QV_PROGRAMS} RUNTIME DESTINATION .)
+  install(TARGETS ${QV_PACKAGED_PROGRAMS} RUNTIME DESTINATION .)
   # The PE header's link time would differ from build to build.
-  foreach(program ${QV_PROGRAMS})
+  foreach(program ${QV_PACKAGED_PROGRAMS})
     target_link_options(${program} PRIVATE -Wl,--no-insert-timestamp)
   endforeach()
   configure_file(${qv_packaging}/README.txt ${qv_staged}/README.txt @ONLY NEWLINE_STYLE CRLF)
@@ -44,10 +46,10 @@ if(WIN32)
   set(CPACK_SYSTEM_NAME windows-x64)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 else()
-  install(TARGETS ${QV_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS ${QV_PACKAGED_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # A stripped install drops the compilers' notes too, as Debian's own
   # packages do.
-  foreach(program ${QV_PROGRAMS})
+  foreach(program ${QV_PACKAGED_PROGRAMS})
     install(CODE "
       if(CMAKE_INSTALL_DO_STRIP)
         execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
@@ -58,7 +60,7 @@ else()
   # Manual pages and the changelog as Debian keeps them: gzip -9n, no name or
   # time inside. The pages get the suite's version.
   set(qv_compressed)
-  foreach(program ${QV_PROGRAMS})
+  foreach(program ${QV_PACKAGED_PROGRAMS})
     configure_file(${PROJECT_SOURCE_DIR}/man/${program}.1 ${qv_staged}/${program}.1 @ONLY)
     list(APPEND qv_compressed ${program}.1)
     install(FILES ${qv_staged}/${program}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -4,6 +4,7 @@
 // anything else, so that no parameter the DOS programs took changes meaning.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,10 @@ namespace qv {
 // A program's usage screen as its own help parameter shows it, banner
 // included.
 using UsageText = std::string (*)();
+
+// The lines "--version" shows, without their ends: "NAME (QV utilities)
+// VERSION" and the licence.
+std::array<std::string, 2> VersionLines(std::string_view programName);
 
 // Called first by every program's run. For "--help" alone, the usage screen
 // is written; for "--version" alone, the line "NAME (QV utilities) VERSION"

@@ -1,10 +1,13 @@
 // Each program's option table against its manual page: every option of the
 // table has its entry in the page's OPTIONS section, and the page describes
-// no option letter that the table lacks.
+// no option letter that the table lacks. Likewise the options that the
+// sample game generator's help lists.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "cleaner/command_line.h"
 #include "merger/command_line.h"
@@ -45,6 +48,23 @@ TEST(ManualPages, ListEveryOptionOfTheProgramsTableAndNoOther) {
     ASSERT_FALSE(c.letters.empty());
     EXPECT_EQ(LettersOfThePage(*page), std::set<char>(c.letters.begin(), c.letters.end()));
   }
+}
+
+TEST(ManualPages, ListEveryOptionOfTheSampleGameGeneratorsHelpAndNoOther) {
+  testing::TempDir dir;
+  testing::RunResult help =
+      testing::RunExecutable(testing::ProgramPath("qvsample"), {"--help"}, dir.path());
+  ASSERT_EQ(help.exitCode, 0);
+  static const std::regex option(R"(\n  (--[a-z-]+))");
+  std::vector<std::string> listed;
+  for (std::sregex_iterator at(help.output.begin(), help.output.end(), option), end; at != end;
+       ++at) {
+    listed.push_back((*at)[1]);
+  }
+  std::optional<std::string> page = testing::ReadFile(QV_SOURCE_DIR "/man/qvsample.1");
+  ASSERT_TRUE(page.has_value());
+  ASSERT_FALSE(listed.empty());
+  EXPECT_EQ(testing::OptionTags(*page), listed);
 }
 
 }  // namespace

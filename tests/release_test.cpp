@@ -1,6 +1,7 @@
 // End-to-end runs of the five programs with the two parameters of the release,
 // "--help" and "--version": taken only alone and spelt exactly so, and
-// otherwise read as each program's own parameters always were.
+// otherwise read as each program's own parameters always were. The sample
+// game generator, packaged with them, names its version as they do.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,7 +16,9 @@ namespace {
 using testing::RunResult;
 using testing::SameBytes;
 
-const std::vector<std::string> kPrograms = {"qvsplit", "qvfuse", "qvtopics", "qvenrol", "qvclean"};
+// Every program the packages hold: the five and the sample game generator.
+const std::vector<std::string> kPrograms = {"qvsplit", "qvfuse",  "qvtopics",
+                                            "qvenrol", "qvclean", "qvsample"};
 
 class ReleaseParameters : public ::testing::Test {
  protected:
@@ -29,6 +32,9 @@ TEST_F(ReleaseParameters, VersionNamesTheProgramTheSuiteAndTheLicence) {
   for (const std::string& program : kPrograms) {
     SCOPED_TRACE(program);
     RunResult result = Run(program, {"--version"});
+    // The sample game generator writes through the C run-time, which on
+    // Windows ends each line with CR LF.
+    if (program == "qvsample") std::erase(result.output, '\r');
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_TRUE(SameBytes(program + " (QV utilities) " QV_SUITE_VERSION "\n"
                                     "Copyright (c) 2026 QV utilities developers; MIT License, no "

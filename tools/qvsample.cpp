@@ -10,6 +10,7 @@
 #include "cleaner/fixture/game_fixture.h"
 #include "glossary/fixture/resource_fixture.h"
 #include "merger/fixture/chart_builder.h"
+#include "platform/release.h"
 #include "unpacker/fixture/result_file_builder.h"
 
 namespace {
@@ -45,7 +46,8 @@ constexpr char kHelp[] =
     "  --unpacked     also the files of a game in which every player was unpacked, as\n"
     "                 qvclean finds them\n"
     "  --full-config  also a qv-res.cfg of 99 lines, one short of qvenrol's limit\n"
-    "  --help         show this text\n";
+    "  --help         show this text\n"
+    "  --version      show the version of the QV utilities and the licence\n";
 
 [[noreturn]] void Usage(const char* problem) {
   std::fprintf(stderr, "qvsample: %s\n%s", problem, kUsage);
@@ -55,6 +57,11 @@ constexpr char kHelp[] =
 [[noreturn]] void Help() {
   std::fputs(kUsage, stdout);
   std::fputs(kHelp, stdout);
+  std::exit(0);
+}
+
+[[noreturn]] void Version() {
+  for (const std::string& line : qv::VersionLines("qvsample")) std::puts(line.c_str());
   std::exit(0);
 }
 
@@ -72,6 +79,8 @@ Options ParseOptions(int argc, char** argv) {
     std::string argument = argv[k];
     if (argument == "--help") {
       Help();
+    } else if (argument == "--version") {
+      Version();
     } else if (argument == "--max") {
       options.largest = true;
     } else if (argument == "--players") {

@@ -42,7 +42,8 @@ TEST(QvsampleHelp, ShowsTheUsageAndEveryOptionAndWritesNothing) {
       "  --unpacked     also the files of a game in which every player was unpacked, as\n"
       "                 qvclean finds them\n"
       "  --full-config  also a qv-res.cfg of 99 lines, one short of qvenrol's limit\n"
-      "  --help         show this text\n";
+      "  --help         show this text\n"
+      "  --version      show the version of the QV utilities and the licence\n";
   // Anywhere among the parameters, it ends the run before a file is written.
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"--help"}, {"game", "--help"}, {"--max", "--help", "game"}}) {
@@ -61,7 +62,7 @@ std::vector<std::vector<std::string>> OptionsListedInHelp(const std::string& hel
   static const std::regex option(R"(\n  (--[a-z-]+)( N)?)");
   std::vector<std::vector<std::string>> options;
   for (std::sregex_iterator at(help.begin(), help.end(), option), end; at != end; ++at) {
-    if ((*at)[1] == "--help") continue;
+    if ((*at)[1] == "--help" || (*at)[1] == "--version") continue;
     options.push_back({(*at)[1]});
     if ((*at)[2].matched) options.back().push_back("2");
   }

@@ -53,7 +53,7 @@ std::vector<std::string> EntryTagLines(const std::string& page, std::string_view
 std::vector<std::string> OptionTags(const std::string& page) {
   std::vector<std::string> tags;
   for (const std::string& line : EntryTagLines(page, "OPTIONS")) {
-    if (!line.starts_with(".B ")) continue;
+    if (!line.starts_with(".B ") && !line.starts_with(".BI ")) continue;
     std::vector<std::string> arguments = MacroArguments(line);
     if (!arguments.empty()) tags.push_back(Unescaped(arguments[0]));
   }

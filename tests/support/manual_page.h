@@ -20,8 +20,9 @@ std::string Unescaped(std::string text);
 // tag of each of its entries, as written.
 std::vector<std::string> EntryTagLines(const std::string& page, std::string_view section);
 
-// The tag of each entry (".TP" and a ".B" line) of the page's OPTIONS
-// section, unescaped: "d", "/x", "--help".
+// The tag of each entry (".TP" and a ".B" line, or a ".BI" line whose
+// argument follows) of the page's OPTIONS section, unescaped: "d", "/x",
+// "--help", "--pages".
 std::vector<std::string> OptionTags(const std::string& page);
 
 }  // namespace qv::testing
