@@ -1,20 +1,25 @@
 # Thin driver over CMake. `make test` builds everything and runs every test;
-# `make demo` builds and runs the five programs on a fresh sample game;
-# `make package` makes the packages (a .deb and a .tar.gz) in the build tree.
+# `make demo` builds the programs and the sample game generator alone (no
+# test: the compiler, CMake and make are all it needs) and runs the five
+# programs on a fresh sample game; `make package` makes the packages (a .deb
+# and a .tar.gz) in the build tree.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # The build's own makes say nothing of the directories they enter, so that
 # the demo is not buried under those lines.
 MAKEFLAGS += --no-print-directory
-# ON makes every compiler warning an error, as CI builds.
-WERROR ?= OFF
+# Every compiler warning is an error, as CI builds, so that CI reuses this
+# tree as it stands; OFF builds past a warning of a newer compiler.
+WERROR ?= ON
 
-.PHONY: all build test demo package clean
+.PHONY: all configure build test demo package clean
 
 all: build
 
-build:
+configure:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_WERROR=$(WERROR)
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 # A tree without tests fails here rather than pass with none; the results
@@ -22,7 +27,8 @@ build:
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error --output-junit junit.xml -j $(JOBS)
 
-demo: build
+demo: configure
+	cmake --build $(BUILD) -j $(JOBS) --target programs
 	tools/demo $(BUILD)
 
 package: build
