@@ -1,3 +1,3 @@
 #include "cleaner/qvclean.h"
 
-int main(int argc, char** argv) { return qv::HostMain(argc, argv, qv::RunQvclean); }
+int main(int argc, char** argv) { return qv::HostMain(argc, argv, "qvclean", qv::RunQvclean); }

@@ -1,3 +1,3 @@
 #include "glossary/qvtopics.h"
 
-int main(int argc, char** argv) { return qv::HostMain(argc, argv, qv::RunQvtopics); }
+int main(int argc, char** argv) { return qv::HostMain(argc, argv, "qvtopics", qv::RunQvtopics); }

@@ -1,3 +1,3 @@
 #include "merger/qvfuse.h"
 
-int main(int argc, char** argv) { return qv::HostMain(argc, argv, qv::RunQvfuse); }
+int main(int argc, char** argv) { return qv::HostMain(argc, argv, "qvfuse", qv::RunQvfuse); }

@@ -18,4 +18,4 @@ int Probe(qv::Host& host) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return qv::HostMain(argc, argv, Probe); }
+int main(int argc, char** argv) { return qv::HostMain(argc, argv, "host_probe", Probe); }

@@ -43,4 +43,4 @@ int Probe(qv::Host& host) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return qv::HostMain(argc, argv, Probe); }
+int main(int argc, char** argv) { return qv::HostMain(argc, argv, "interrupt_probe", Probe); }

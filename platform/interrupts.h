@@ -1,12 +1,13 @@
-// Interrupts that end a run: SIGINT, SIGTERM and SIGHUP on POSIX, Ctrl-C,
+// Interrupts that end a run: SIGINT, SIGTERM, SIGHUP and SIGPIPE (a reader of
+// the console output that has gone, as `| head` leaves it) on POSIX, Ctrl-C,
 // Ctrl-Break and the closing of the console window on Windows. Before the
 // program ends as the interrupt demands (on POSIX by the signal's default
-// action, so that a shell sees 130 for SIGINT and 143 for SIGTERM), the
-// temporary files of the replacements in progress are removed, so that an
-// interrupted run leaves its old files and nothing else. The host's file
-// system notes each temporary file it creates and forgets it when it is
-// renamed or deleted; the table is fixed, so that the handler needs no memory
-// and calls only what a signal handler may call.
+// action, so that a shell sees 130 for SIGINT, 141 for SIGPIPE and 143 for
+// SIGTERM), the temporary files of the replacements in progress are removed,
+// so that an interrupted run leaves its old files and nothing else. The
+// host's file system notes each temporary file it creates and forgets it when
+// it is renamed or deleted; the table is fixed, so that the handler needs no
+// memory and calls only what a signal handler may call.
 #pragma once
 
 #include <functional>

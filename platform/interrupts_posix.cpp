@@ -22,13 +22,17 @@ struct Slot {
 
 Slot slots[kSlots];
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// SIGPIPE comes at a write to the console whose reader has gone; ignored, that
+// write fails instead (StandardOutputError).
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 void OnInterrupt(int signal) {
   for (Slot& slot : slots) {
     if (slot.used) unlink(slot.path);
   }
   // Last, since it may wait for a reader of the output: the line still open.
+  // After SIGPIPE this write raises the signal again, which now ends the
+  // program.
   WritePendingOutput();
   // SA_RESETHAND has put the default action back, and SA_NODEFER lets the
   // signal through at once: the program ends as the signal demands.

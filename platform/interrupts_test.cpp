@@ -1,7 +1,7 @@
-// A real signal to a real process: SIGINT, SIGTERM and SIGHUP remove the
-// temporary file of the replacement in progress, leave the target and every
-// other file as they were, write the console line still open, and end the
-// process by the signal, so that a shell sees 128 + its number.
+// A real signal to a real process: SIGINT, SIGTERM, SIGHUP and SIGPIPE remove
+// the temporary file of the replacement in progress, leave the target and
+// every other file as they were, write the console line still open, and end
+// the process by the signal, so that a shell sees 128 + its number.
 #include <signal.h>
 #include <unistd.h>
 
@@ -33,7 +33,7 @@ bool WaitForNames(const std::string& directory, size_t count) {
 }
 
 TEST(Interrupts, RemoveTheTemporaryFileAndEndTheProcessByTheSignal) {
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
     testing::TempDir dir;
     testing::WriteFile(dir / "INIT.TMP", "old");
     // A file of the user's at the first temporary name: not the run's own.
@@ -69,7 +69,7 @@ int StartProbe(const testing::TempDir& dir, int& output, std::vector<std::string
 }
 
 TEST(Interrupts, TheConsoleShowsEachLineWhenMadeAndTheOpenLineAtTheSignal) {
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
     testing::TempDir dir;
     int output = -1;
     int pid = StartProbe(dir, output);

@@ -1,6 +1,9 @@
 #include "platform/process.h"
 
+#include <cstring>
 #include <new>
+
+#include "platform/standard_output.h"
 
 namespace qv {
 
@@ -29,6 +32,14 @@ int RunProgram(Host& host, RunFunction run) {
   host.console.Flush();
   host.files.ForgetCachedNames();
   return code;
+}
+
+int ExitCodeAfterConsole(std::string_view programName, int code) {
+  int error = StandardOutputError();
+  if (error == 0) return code;
+  WriteStandardError(std::string(programName) + ": standard output: " + std::strerror(error) +
+                     "\n");
+  return kConsoleUnwritable;
 }
 
 }  // namespace qv

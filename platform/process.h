@@ -50,15 +50,23 @@ using RunFunction = int (*)(Host& host);
 // Runs `run` over `host` and returns the exit code, however the run ended.
 int RunProgram(Host& host, RunFunction run);
 
+// The exit code of a real run that ended with `code`: `code` when every write
+// of its console reached standard output. When one failed, the run went on
+// without its console, and the code is 1, after the line "NAME: standard
+// output: REASON" (`programName`, then the error's text) on standard error: a
+// script that cannot see the program's messages still sees that it failed.
+inline constexpr int kConsoleUnwritable = 1;
+int ExitCodeAfterConsole(std::string_view programName, int code);
+
 // The executable's main: a host over this process (the host's files, standard
 // input and output, the parameters, the program's own path, which on POSIX is
 // StartPath and on Windows the module's file; on Windows also the raw command
-// tail), then RunProgram. The parameters, the tail and the path come in as
-// program text (DosFromHost, code_page.h). Standard output gets the console's
-// bytes unchanged (no LF to CR LF on Windows); a Windows console window is
-// written in UTF-16, so it shows the code page 437 characters whatever its
-// code page.
-int HostMain(int argc, char** argv, RunFunction run);
+// tail), then RunProgram, whose code ExitCodeAfterConsole gives back. The
+// parameters, the tail and the path come in as program text (DosFromHost,
+// code_page.h). Standard output gets the console's bytes unchanged (no LF to
+// CR LF on Windows); a Windows console window is written in UTF-16, so it
+// shows the code page 437 characters whatever its code page.
+int HostMain(int argc, char** argv, std::string_view programName, RunFunction run);
 
 #ifndef _WIN32
 // The path a program was started by, links not resolved: `argv0` when it

@@ -69,7 +69,7 @@ std::string StartPath(const char* argv0, const char* searchPath) {
   return real.empty() ? name : real;
 }
 
-int HostMain(int argc, char** argv, RunFunction run) {
+int HostMain(int argc, char** argv, std::string_view programName, RunFunction run) {
   std::ios::sync_with_stdio(false);
   RemoveTemporaryFilesOnInterrupt();
   PosixFileSystem files;
@@ -81,7 +81,7 @@ int HostMain(int argc, char** argv, RunFunction run) {
   std::string startPath = StartPath(argc > 0 ? argv[0] : nullptr, std::getenv("PATH"));
   Host host{files, heap, xms, console, {}, DosFromHost(startPath), {}};
   for (int i = 1; i < argc; ++i) host.args.push_back(DosFromHost(argv[i]));
-  return RunProgram(host, run);
+  return ExitCodeAfterConsole(programName, RunProgram(host, run));
 }
 
 }  // namespace qv

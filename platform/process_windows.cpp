@@ -39,7 +39,7 @@ std::string OwnPath() {
 
 }  // namespace
 
-int HostMain(int, char**, RunFunction run) {
+int HostMain(int, char**, std::string_view programName, RunFunction run) {
   std::ios::sync_with_stdio(false);
   RemoveTemporaryFilesOnInterrupt();
   _setmode(_fileno(stdin), _O_BINARY);
@@ -58,7 +58,7 @@ int HostMain(int, char**, RunFunction run) {
     host.args.push_back(DosFromHost(parameter));
   }
   host.rawCommandTail = DosFromHost(WindowsCommandTail(line));
-  return RunProgram(host, run);
+  return ExitCodeAfterConsole(programName, RunProgram(host, run));
 }
 
 }  // namespace qv

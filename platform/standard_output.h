@@ -2,9 +2,13 @@
 // sends each line when it is complete (Console::Write); what it has made of a
 // line still open waits here, in a fixed buffer of the process, so that an
 // interrupt can write it too before the program ends (WritePendingOutput).
+// A write that fails (a full device, a reader that has gone while SIGPIPE is
+// ignored, a closed handle) is noted, and the program goes on without its
+// console: HostMain reports it at the end (ExitCodeAfterConsole).
 #pragma once
 
 #include <streambuf>
+#include <string_view>
 
 namespace qv {
 
@@ -35,5 +39,13 @@ class StandardOutput : public std::streambuf {
 // where the handler runs on a thread of its own, it waits for a write in
 // progress and keeps standard output to itself from then on.
 void WritePendingOutput();
+
+// The error of the first write to standard output that failed, as an errno
+// value (on Windows, the one its system error stands for), or 0 while every
+// write succeeded.
+int StandardOutputError();
+
+// Writes `text` to standard error as it stands; a failure there goes unsaid.
+void WriteStandardError(std::string_view text);
 
 }  // namespace qv

@@ -11,6 +11,7 @@ namespace qv {
 namespace {
 
 constexpr int kStandardOutput = 1;
+constexpr int kStandardError = 2;
 constexpr size_t kRoom = 4096;
 
 // The signal handler reads what the program writes, so the state is lock-free
@@ -21,15 +22,16 @@ char waiting[kRoom];
 std::atomic<size_t> filled{0};
 std::atomic<size_t> claimed{0};
 static_assert(std::atomic<size_t>::is_always_lock_free);
+int firstError = 0;
 
-// Writes bytes `from` to `to` of the buffer; false when standard output takes
-// no more.
-bool WriteRange(size_t from, size_t to) {
-  while (from < to) {
-    ssize_t n = write(kStandardOutput, waiting + from, to - from);
+// Writes `size` bytes to the descriptor `fd`; false when it takes no more.
+bool WriteAll(int fd, const char* bytes, size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, bytes, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
-    from += static_cast<size_t>(n);
+    bytes += n;
+    size -= static_cast<size_t>(n);
   }
   return true;
 }
@@ -47,6 +49,7 @@ bool Drain() {
     ssize_t n = write(kStandardOutput, waiting + done, to - done);
     if (n > 0) done += static_cast<size_t>(n);
     written = n > 0 || (n < 0 && errno == EINTR);
+    if (!written && firstError == 0) firstError = n < 0 ? errno : EIO;
     claimed = done;
   }
   filled = 0;
@@ -72,9 +75,17 @@ std::streamsize StandardOutput::xsputn(const char* bytes, std::streamsize count)
 
 int StandardOutput::sync() { return Drain() ? 0 : -1; }
 
+int StandardOutputError() { return firstError; }
+
+void WriteStandardError(std::string_view text) {
+  WriteAll(kStandardError, text.data(), text.size());
+}
+
 void WritePendingOutput() {
   int saved = errno;
-  WriteRange(claimed, filled);
+  size_t from = claimed;
+  size_t to = filled;
+  if (from < to) WriteAll(kStandardOutput, waiting + from, to - from);
   errno = saved;
 }
 

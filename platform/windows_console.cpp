@@ -30,18 +30,16 @@ bool IsConsoleWindow(void* handle) {
   return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode) != 0;
 }
 
-size_t WriteToConsoleWindow(void* console, const char* bytes, size_t size) {
-  size_t complete = CompleteLength(bytes, size);
-  if (complete == 0) return 0;
-  int length = static_cast<int>(complete);
+bool WriteToConsoleWindow(void* console, const char* bytes, size_t size, size_t& taken) {
+  taken = CompleteLength(bytes, size);
+  if (taken == 0) return true;
+  int length = static_cast<int>(taken);
   int wideLength = MultiByteToWideChar(CP_UTF8, 0, bytes, length, nullptr, 0);
-  if (wideLength > 0) {
-    std::wstring wide(static_cast<size_t>(wideLength), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, bytes, length, wide.data(), wideLength);
-    DWORD written = 0;
-    WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
-  }
-  return complete;
+  if (wideLength <= 0) return true;
+  std::wstring wide(static_cast<size_t>(wideLength), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, bytes, length, wide.data(), wideLength);
+  DWORD written = 0;
+  return WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
 }
 
 ConsoleWindowInput::int_type ConsoleWindowInput::underflow() {

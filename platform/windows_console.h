@@ -16,8 +16,9 @@ bool IsConsoleWindow(void* handle);
 
 // Writes the UTF-8 `bytes` to the console window `console` in UTF-16, but a
 // UTF-8 sequence cut at their end, which waits for its remaining bytes;
-// returns how many bytes it took.
-size_t WriteToConsoleWindow(void* console, const char* bytes, size_t size);
+// `taken` gets how many bytes it took. False when the window refused them
+// (GetLastError says why).
+bool WriteToConsoleWindow(void* console, const char* bytes, size_t size, size_t& taken);
 
 class ConsoleWindowInput : public std::streambuf {
  public:

@@ -1,3 +1,3 @@
 #include "registrar/qvenrol.h"
 
-int main(int argc, char** argv) { return qv::HostMain(argc, argv, qv::RunQvenrol); }
+int main(int argc, char** argv) { return qv::HostMain(argc, argv, "qvenrol", qv::RunQvenrol); }

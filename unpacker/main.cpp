@@ -1,4 +1,4 @@
 #include "platform/process.h"
 #include "unpacker/qvsplit.h"
 
-int main(int argc, char** argv) { return qv::HostMain(argc, argv, qv::RunQvsplit); }
+int main(int argc, char** argv) { return qv::HostMain(argc, argv, "qvsplit", qv::RunQvsplit); }

@@ -172,22 +172,34 @@ void ReadAll(int fd, std::string& into) {
   while ((n = read(fd, buffer, sizeof buffer)) > 0) into.append(buffer, static_cast<size_t>(n));
 }
 
-}  // namespace
-
-RunResult RunExecutable(const std::string& executable, const std::vector<std::string>& args,
-                        const std::string& directory, const std::string& input,
-                        const std::vector<std::string>& environment) {
+// RunExecutable, with standard output to a pipe that the test reads, or to
+// `dead`.
+RunResult Run(const std::string& executable, const std::vector<std::string>& args,
+              const std::string& directory, const std::string& input,
+              const std::vector<std::string>& environment, std::optional<DeadOutput> dead) {
   signal(SIGPIPE, SIG_IGN);  // a program that leaves its input unread
   int inPipe[2], outPipe[2], errPipe[2];
   if (pipe(inPipe) != 0 || pipe(outPipe) != 0 || pipe(errPipe) != 0) {
     throw std::runtime_error("pipe failed");
   }
+  // The reader goes before the program starts, so that its first write fails.
+  if (dead) close(outPipe[0]);
   pid_t child = fork();
   if (child == 0) {
     dup2(inPipe[0], 0);
     dup2(outPipe[1], 1);
+    if (dead == DeadOutput::kFullDevice) {
+      int full = open("/dev/full", O_WRONLY);
+      if (full < 0) _exit(125);
+      dup2(full, 1);
+      close(full);
+    }
     dup2(errPipe[1], 2);
-    for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) close(fd);
+    for (int fd : {inPipe[0], inPipe[1], outPipe[1], errPipe[0], errPipe[1]}) close(fd);
+    if (!dead) close(outPipe[0]);
+    // The test runner ignores SIGPIPE, and so does every program it starts but
+    // the one that is to meet it.
+    if (dead == DeadOutput::kClosedPipe) signal(SIGPIPE, SIG_DFL);
     for (const auto& setting : environment) putenv(const_cast<char*>(setting.c_str()));
     ExecInChild(executable, args, directory);
   }
@@ -205,13 +217,29 @@ RunResult RunExecutable(const std::string& executable, const std::vector<std::st
   });
   RunResult result;
   std::thread errorReader([&] { ReadAll(errPipe[0], result.errors); });
-  ReadAll(outPipe[0], result.output);
+  if (!dead) {
+    ReadAll(outPipe[0], result.output);
+    close(outPipe[0]);
+  }
   errorReader.join();
   writer.join();
-  close(outPipe[0]);
   close(errPipe[0]);
   result.exitCode = WaitForExit(child);
   return result;
+}
+
+}  // namespace
+
+RunResult RunExecutable(const std::string& executable, const std::vector<std::string>& args,
+                        const std::string& directory, const std::string& input,
+                        const std::vector<std::string>& environment) {
+  return Run(executable, args, directory, input, environment, std::nullopt);
+}
+
+RunResult RunWithDeadOutput(const std::string& executable, const std::vector<std::string>& args,
+                            const std::string& directory, DeadOutput output,
+                            const std::string& input) {
+  return Run(executable, args, directory, input, {}, output);
 }
 
 int StartExecutable(const std::string& executable, const std::vector<std::string>& args,

@@ -103,6 +103,18 @@ RunResult RunExecutable(const std::string& executable, const std::vector<std::st
                         const std::string& directory, const std::string& input = "",
                         const std::vector<std::string>& environment = {});
 
+// Standard output that takes no byte: a pipe whose reader has gone before the
+// program starts, with SIGPIPE at its default action or ignored (as `trap ''
+// PIPE` in a shell leaves it; on Windows, which has no signals, the two are
+// one), or the full device /dev/full (POSIX hosts only).
+enum class DeadOutput { kClosedPipe, kClosedPipeSignalIgnored, kFullDevice };
+
+// RunExecutable with standard output going to `output`: the result's
+// `output` stays empty.
+RunResult RunWithDeadOutput(const std::string& executable, const std::vector<std::string>& args,
+                            const std::string& directory, DeadOutput output,
+                            const std::string& input = "");
+
 #ifndef _WIN32
 // How StartExecutable starts a program. `output`, when given, gets the read
 // end of a pipe that the program's standard output goes to (else it is thrown

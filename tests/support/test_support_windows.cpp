@@ -156,17 +156,15 @@ void MakePipe(HANDLE& read, HANDLE& write, bool childReads) {
   SetHandleInformation(childReads ? write : read, HANDLE_FLAG_INHERIT, 0);
 }
 
-}  // namespace
-
-RunResult RunExecutable(const std::string& executable, const std::vector<std::string>& args,
-                        const std::string& directory, const std::string& input,
-                        const std::vector<std::string>& environment) {
-  // The tests that set the environment run on POSIX hosts only.
-  if (!environment.empty()) throw std::runtime_error("no environment settings on Windows");
+// RunExecutable, with standard output to a pipe that the test reads, or to
+// one whose reader has gone before the program starts.
+RunResult Run(const std::string& executable, const std::vector<std::string>& args,
+              const std::string& directory, const std::string& input, bool deadOutput) {
   HANDLE inRead, inWrite, outRead, outWrite, errRead, errWrite;
   MakePipe(inRead, inWrite, true);
   MakePipe(outRead, outWrite, false);
   MakePipe(errRead, errWrite, false);
+  if (deadOutput) CloseHandle(outRead);
   std::wstring program = WideHostName(executable);
   std::wstring line = Quoted(program);
   for (const auto& arg : args) line += L" " + Quoted(Wide(arg));
@@ -184,7 +182,8 @@ RunResult RunExecutable(const std::string& executable, const std::vector<std::st
   CloseHandle(outWrite);
   CloseHandle(errWrite);
   if (!started) {
-    for (HANDLE h : {inWrite, outRead, errRead}) CloseHandle(h);
+    for (HANDLE h : {inWrite, errRead}) CloseHandle(h);
+    if (!deadOutput) CloseHandle(outRead);
     // Not a result of the program: the case cannot be run.
     throw std::runtime_error("cannot start " + executable + ": error " + std::to_string(error));
   }
@@ -200,10 +199,12 @@ RunResult RunExecutable(const std::string& executable, const std::vector<std::st
     CloseHandle(inWrite);
   });
   std::thread errorReader([&] { ReadAll(errRead, result.errors); });
-  ReadAll(outRead, result.output);
+  if (!deadOutput) {
+    ReadAll(outRead, result.output);
+    CloseHandle(outRead);
+  }
   errorReader.join();
   writer.join();
-  CloseHandle(outRead);
   CloseHandle(errRead);
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD code = 0;
@@ -212,6 +213,24 @@ RunResult RunExecutable(const std::string& executable, const std::vector<std::st
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return result;
+}
+
+}  // namespace
+
+RunResult RunExecutable(const std::string& executable, const std::vector<std::string>& args,
+                        const std::string& directory, const std::string& input,
+                        const std::vector<std::string>& environment) {
+  // The tests that set the environment run on POSIX hosts only.
+  if (!environment.empty()) throw std::runtime_error("no environment settings on Windows");
+  return Run(executable, args, directory, input, false);
+}
+
+RunResult RunWithDeadOutput(const std::string& executable, const std::vector<std::string>& args,
+                            const std::string& directory, DeadOutput output,
+                            const std::string& input) {
+  // The tests that need a full device run on POSIX hosts only.
+  if (output == DeadOutput::kFullDevice) throw std::runtime_error("no full device on Windows");
+  return Run(executable, args, directory, input, true);
 }
 
 }  // namespace qv::testing
