@@ -6,6 +6,7 @@
 #include "merger/chart_storage.h"
 #include "merger/command_line.h"
 #include "merger/merge.h"
+#include "merger/record_kind_rules.h"
 #include "merger/replacement_stream.h"
 #include "merger/run_state.h"
 #include "platform/release.h"

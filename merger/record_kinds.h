@@ -1,9 +1,10 @@
 // The kinds of starcharts records and what the merge does with each: the one
-// table that both merge passes walk. Pass 1 indexes the records of a merged
-// kind and copies all others; pass 2 merges the merged kinds in the order of
-// the table, each by the strategy of its row.
+// table that both merge passes walk (record_kind_rules.h checks it). Pass 1 indexes the records of
+// a merged kind and copies all others; pass 2 merges the merged kinds in the order of the table,
+// each by the strategy of its row.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -76,9 +77,10 @@ struct MergeStrategy {
 // The strategy of a kind that has none.
 inline constexpr MergeStrategy kNoMerge{};
 
-// One kind of record. A merged kind has an object id, an int16 at `idOffset`
-// in the body (or none, -1: the file's one record counts as id 0), a place of
-// its own in the record index of each file, and its merge strategy.
+// One kind of record, as the passes read it. A merged kind has an object id,
+// an int16 at `idOffset` in the body (or none, -1: the file's one record
+// counts as id 0), a place of its own in the record index of each file, and
+// its merge strategy. RecordKindTable makes the rows from RecordRows.
 struct RecordKind {
   int16_t kind;
   RecordRole role;
@@ -110,28 +112,70 @@ inline constexpr MergeStrategy kPlanetPropertyMerge{.form = MergeForm::kProperti
 inline constexpr MergeStrategy kShipPropertyMerge{.form = MergeForm::kProperties,
                                                   .names = NameList::kShipNames};
 
-// Every listed kind, at the index of its own number. A kind that is not here
-// is copied like a pass-through record, with a warning.
-inline constexpr RecordKind kRecordKinds[] = {
-    {kEndRecord, RecordRole::kEnd, -1, -1},
-    {kPlanetRecord, RecordRole::kMerged, kPlanetLayout.idOffset, 0, &kPlanetMerge},
-    {kShipRecord, RecordRole::kMerged, kShipLayout.idOffset, 1, &kShipMerge},
-    {3, RecordRole::kPassThrough, -1, -1},
-    {4, RecordRole::kPassThrough, -1, -1},
-    {5, RecordRole::kPassThrough, -1, -1},
-    {kAutobuildRecord, RecordRole::kMerged, -1, 2, &kAutobuildMerge},
-    {kShipPropertyRecord, RecordRole::kMerged, kPropertyIdOffset, 3, &kShipPropertyMerge},
-    {kPlanetPropertyRecord, RecordRole::kMerged, kPropertyIdOffset, 4, &kPlanetPropertyMerge},
-    {9, RecordRole::kPassThrough, -1, -1},
-    {10, RecordRole::kPassThrough, -1, -1},
-    {11, RecordRole::kPassThrough, -1, -1},
-    {12, RecordRole::kPassThrough, -1, -1},
+// A row as the table is written: what the merge does with the kind. Its
+// number is its place in the table, its index slot the count of merged kinds
+// before it, and its id offset follows from its strategy.
+struct RecordRow {
+  RecordRole role;
+  const MergeStrategy* merge = &kNoMerge;
 };
+
+inline constexpr RecordRow kEnds{RecordRole::kEnd};
+inline constexpr RecordRow kCopied{RecordRole::kPassThrough};
+constexpr RecordRow Merged(const MergeStrategy& merge) { return {RecordRole::kMerged, &merge}; }
+
+// Where a merged kind's records hold their object id.
+constexpr int8_t IdOffset(const RecordRow& row) {
+  if (row.role != RecordRole::kMerged) return -1;
+  switch (row.merge->form) {
+    case MergeForm::kFields:
+      return static_cast<int8_t>(row.merge->fields->layout.idOffset);
+    case MergeForm::kProperties:
+      return static_cast<int8_t>(kPropertyIdOffset);
+    case MergeForm::kNone:
+    case MergeForm::kOwnerEntries:
+      break;
+  }
+  return -1;
+}
+
+template <size_t kCount>
+constexpr std::array<RecordKind, kCount> RecordKindTable(
+    const std::array<RecordRow, kCount>& rows) {
+  std::array<RecordKind, kCount> kinds{};
+  int8_t slot = 0;
+  for (size_t i = 0; i < kCount; ++i) {
+    bool merged = rows[i].role == RecordRole::kMerged;
+    kinds[i] = {static_cast<int16_t>(i), rows[i].role, IdOffset(rows[i]),
+                merged ? slot++ : int8_t{-1}, rows[i].merge};
+  }
+  return kinds;
+}
+
+// What the merge does with each listed kind, at the index of its number. A
+// kind that is not here is copied like a pass-through record, with a warning.
+inline constexpr std::array kRecordRows = {
+    kEnds,                         // 0
+    Merged(kPlanetMerge),          // 1
+    Merged(kShipMerge),            // 2
+    kCopied,                       // 3
+    kCopied,                       // 4
+    kCopied,                       // 5
+    Merged(kAutobuildMerge),       // 6
+    Merged(kShipPropertyMerge),    // 7
+    Merged(kPlanetPropertyMerge),  // 8
+    kCopied,                       // 9
+    kCopied,                       // 10
+    kCopied,                       // 11
+    kCopied,                       // 12
+};
+
+inline constexpr auto kRecordKinds = RecordKindTable(kRecordRows);
 
 using RecordKinds = std::span<const RecordKind>;
 
 // The row of a kind, or null for a kind that is not listed. For the passes
-// only: the checks below compare no addresses (see ObjectFields).
+// only: the rules (record_kind_rules.h) compare no addresses (see ObjectFields).
 constexpr const RecordKind* FindRecordKind(RecordKinds kinds, int16_t kind) {
   if (kind < 0 || static_cast<size_t>(kind) >= kinds.size()) return nullptr;
   return &kinds[static_cast<size_t>(kind)];
@@ -143,85 +187,5 @@ constexpr int MergedKindCount(RecordKinds kinds) {
   for (const RecordKind& row : kinds) count += row.role == RecordRole::kMerged ? 1 : 0;
   return count;
 }
-
-namespace record_kinds {
-
-constexpr bool IsForm(const RecordKind& row, MergeForm form) {
-  return row.role == RecordRole::kMerged && row.merge->form == form;
-}
-
-// Whether `kind` is listed and merged as object property records.
-constexpr bool ArePropertyRecords(RecordKinds kinds, int16_t kind) {
-  return kind >= 0 && static_cast<size_t>(kind) < kinds.size() &&
-         IsForm(kinds[static_cast<size_t>(kind)], MergeForm::kProperties);
-}
-
-// How many kFields rows name `kind` as their objects' property records.
-constexpr int OwnersOfProperties(RecordKinds kinds, int16_t kind) {
-  int owners = 0;
-  for (const RecordKind& row : kinds) {
-    if (IsForm(row, MergeForm::kFields) && row.merge->propertyKind == kind) ++owners;
-  }
-  return owners;
-}
-
-// Whether a row before `kind` records the owners that kOwnerEntries needs.
-constexpr bool OwnersComeBefore(RecordKinds kinds, int16_t kind, int entryCount) {
-  for (const RecordKind& row : kinds.first(static_cast<size_t>(kind))) {
-    if (IsForm(row, MergeForm::kFields) && row.merge->ownerOffset >= 0 &&
-        row.merge->lastId >= entryCount) {
-      return true;
-    }
-  }
-  return false;
-}
-
-constexpr bool StrategyFits(RecordKinds kinds, const RecordKind& row) {
-  const MergeStrategy& merge = *row.merge;
-  switch (merge.form) {
-    case MergeForm::kNone:
-      return false;
-    case MergeForm::kFields: {
-      const ObjectLayout& layout = merge.fields->layout;
-      return layout.fieldCount > 0 && Covers(layout) && merge.lastId >= 1 &&
-             merge.lastId < kLookedUpIds && row.idOffset >= 0 &&
-             layout.idOffset == static_cast<size_t>(row.idOffset) &&
-             merge.ownerOffset < static_cast<int>(layout.dataSize) &&
-             (merge.propertyKind == -1 || ArePropertyRecords(kinds, merge.propertyKind));
-    }
-    case MergeForm::kProperties:
-      return row.idOffset >= 0 && OwnersOfProperties(kinds, row.kind) == 1;
-    case MergeForm::kOwnerEntries:
-      return row.idOffset == -1 && merge.entrySize > 0 && merge.entryCount >= 1 &&
-             OwnersComeBefore(kinds, row.kind, merge.entryCount);
-  }
-  return false;
-}
-
-}  // namespace record_kinds
-
-// Rows by kind number, kind 0 the end; merged kinds in index slots 0, 1, ..., each with a
-// strategy that pass 2 can carry out (a property kind named by exactly one
-// object kind, entries by owner after the kind that records the owners);
-// other kinds without one.
-constexpr bool RecordKindsAreValid(RecordKinds kinds) {
-  int nextSlot = 0;
-  for (size_t i = 0; i < kinds.size(); ++i) {
-    const RecordKind& row = kinds[i];
-    if (row.kind != static_cast<int16_t>(i)) return false;
-    if ((row.kind == kEndRecord) != (row.role == RecordRole::kEnd)) return false;
-    if (row.role != RecordRole::kMerged) {
-      if (row.merge->form != MergeForm::kNone) return false;
-      continue;
-    }
-    if (row.indexSlot != nextSlot++) return false;
-    if (!record_kinds::StrategyFits(kinds, row)) return false;
-  }
-  return true;
-}
-static_assert(RecordKindsAreValid(kRecordKinds),
-              "rows by kind number, kind 0 the end; merged kinds in slots 0, 1, ..., each with a "
-              "strategy that "
-              "fits it; the others without one");
 
 }  // namespace qv::merger
