@@ -154,56 +154,6 @@ void MutateWinplan(result_fixture::ResultContents& contents, std::minstd_rand& r
 
 // Charts.
 
-struct Chart {
-  int16_t stamp = 0;
-  std::vector<std::string> planetNames, shipNames;
-  std::vector<std::pair<int16_t, std::string>> records;
-  std::string tail;
-};
-
-bool ReadNames(const std::string& file, size_t& at, int16_t count,
-               std::vector<std::string>& names) {
-  for (int16_t i = 0; i < count; ++i) {
-    if (at >= file.size()) return false;
-    size_t length = static_cast<uint8_t>(file[at]);
-    if (file.size() - at - 1 < length) return false;
-    names.push_back(file.substr(at + 1, length));
-    at += 1 + length;
-  }
-  return true;
-}
-
-bool ParseChart(const std::string& file, Chart& chart) {
-  if (file.size() < 16 || file.compare(0, 8, "QVchart\x1A") != 0) return false;
-  chart.stamp = static_cast<int16_t>(U16At(file, 8));
-  size_t at = 16;
-  auto planetCount = static_cast<int16_t>(U16At(file, 12));
-  auto shipCount = static_cast<int16_t>(U16At(file, 14));
-  if (planetCount > 200 || shipCount > 200) return false;
-  if (!ReadNames(file, at, planetCount, chart.planetNames)) return false;
-  if (!ReadNames(file, at, shipCount, chart.shipNames)) return false;
-  size_t first = U16At(file, 10);
-  if (first >= at && first <= file.size()) at = first;
-  while (file.size() - at >= 6) {
-    auto kind = static_cast<int16_t>(U16At(file, at));
-    auto size = static_cast<int32_t>(U32At(file, at + 2));
-    if (size < 0 || file.size() - at - 6 < static_cast<size_t>(size)) break;
-    chart.records.emplace_back(kind, file.substr(at + 6, static_cast<size_t>(size)));
-    at += 6 + static_cast<size_t>(size);
-    if (kind == 0) break;
-  }
-  chart.tail = file.substr(at);
-  return true;
-}
-
-std::string BuildChart(const Chart& chart) {
-  chart_fixture::ChartBuilder builder;
-  builder.Stamp(chart.stamp).PlanetNames(chart.planetNames).ShipNames(chart.shipNames);
-  for (const auto& [kind, body] : chart.records) builder.Record(kind, body);
-  builder.Bytes(chart.tail);
-  return builder.Build();
-}
-
 void MutateName(std::vector<std::string>& names, std::minstd_rand& random) {
   static const char* const kNames[] = {"COMMENT", "Value", "Owner", "", "comment"};
   unsigned choice = random() % 4;
@@ -215,30 +165,6 @@ void MutateName(std::vector<std::string>& names, std::minstd_rand& random) {
   } else {
     MutateBytes(names[random() % names.size()], 255);
   }
-}
-
-// Resource files.
-
-struct Resources {
-  uint16_t signature = 0;
-  std::vector<resource_fixture::Resource> resources;
-};
-
-bool ParseResources(const std::string& file, Resources& parsed) {
-  if (file.size() < 8) return false;
-  parsed.signature = U16At(file, 0);
-  size_t directory = U32At(file, 2);
-  size_t count = U16At(file, 6);
-  if (directory > file.size() || (file.size() - directory) / 10 < count) return false;
-  for (size_t i = 0; i < count; ++i) {
-    size_t entry = directory + 10 * i;
-    uint16_t id = U16At(file, entry);
-    size_t position = U32At(file, entry + 2);
-    size_t size = U32At(file, entry + 6);
-    if (position > file.size() || file.size() - position < size) return false;
-    parsed.resources.push_back({id, file.substr(position, size)});
-  }
-  return true;
 }
 
 }  // namespace
@@ -402,11 +328,14 @@ void MutateResultFile(std::string& file, size_t maxSize, std::minstd_rand& rando
 }
 
 void MutateChartFile(std::string& file, size_t maxSize, std::minstd_rand& random) {
-  Chart chart;
-  if (random() % 10 == 0 || !ParseChart(file, chart)) {
+  std::optional<chart_fixture::ChartContents> read = chart_fixture::ReadChart(file);
+  // Name lists of hundreds of names are left to the byte mutations.
+  if (random() % 10 == 0 || !read || read->planetNames.size() > 200 ||
+      read->shipNames.size() > 200) {
     MutateBytes(file, maxSize);
     return;
   }
+  chart_fixture::ChartContents& chart = *read;
   size_t budget = maxSize > file.size() ? maxSize - file.size() : 0;
   auto& records = chart.records;
   auto anyRecord = [&] { return random() % records.size(); };
@@ -434,18 +363,19 @@ void MutateChartFile(std::string& file, size_t maxSize, std::minstd_rand& random
   } else {
     MutateBytes(chart.tail, chart.tail.size() + std::min<size_t>(budget, 64));
   }
-  file = BuildChart(chart);
+  file = chart_fixture::BuildChart(chart);
   if (file.size() > maxSize) file.resize(maxSize);
 }
 
 void MutateResourceFile(std::string& file, size_t maxSize, std::minstd_rand& random) {
-  Resources parsed;
-  if (random() % 10 == 0 || !ParseResources(file, parsed)) {
+  std::optional<resource_fixture::ResourceFileContents> parsed =
+      resource_fixture::ReadResourceFile(file);
+  if (random() % 10 == 0 || !parsed) {
     MutateBytes(file, maxSize);
     return;
   }
   size_t budget = maxSize > file.size() ? maxSize - file.size() : 0;
-  auto& resources = parsed.resources;
+  auto& resources = parsed->resources;
   unsigned choice = random() % 8;
   if (resources.empty()) choice = 5;
   if (choice < 5) {
@@ -462,10 +392,7 @@ void MutateResourceFile(std::string& file, size_t maxSize, std::minstd_rand& ran
     auto& id = resources[random() % resources.size()].id;
     id = static_cast<uint16_t>(random() % 2 ? id + 1 : resources[random() % resources.size()].id);
   }
-  resource_fixture::ResourceFileBuilder builder;
-  builder.Signature(parsed.signature);
-  for (auto& resource : resources) builder.Add(resource.id, resource.bytes);
-  file = builder.Build();
+  file = resource_fixture::BuildResourceFile(*parsed);
   if (file.size() > maxSize) file.resize(maxSize);
 }
 
