@@ -101,6 +101,23 @@ std::string Printable(const std::string& bytes, size_t from, size_t count) {
   return shown;
 }
 
+// The lines `first` to `last` (counted from 1) of a text, each shown as
+// Printable shows it, its line end included, after its number.
+std::string NumberedLines(const std::string& text, size_t first, size_t last) {
+  std::string shown;
+  size_t line = 1;
+  for (size_t begin = 0; begin < text.size() && line <= last; ++line) {
+    size_t end = text.find('\n', begin);
+    end = end == std::string::npos ? text.size() : end + 1;
+    if (line >= first) {
+      shown +=
+          "    " + std::to_string(line) + ": \"" + Printable(text, begin, end - begin) + "\"\n";
+    }
+    begin = end;
+  }
+  return shown;
+}
+
 }  // namespace
 
 ::testing::AssertionResult SameBytes(const std::string& expected, const std::string& actual) {
@@ -108,10 +125,20 @@ std::string Printable(const std::string& bytes, size_t from, size_t count) {
   size_t at = 0;
   while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
   size_t from = at >= 24 ? at - 24 : 0;
+  // A text of many lines also shows the first line that differs, with the
+  // two before and after it on either side.
+  size_t line = 1 + static_cast<size_t>(std::count(expected.begin(), expected.begin() + at, '\n'));
+  std::string lines;
+  if (expected.find('\n') != std::string::npos || actual.find('\n') != std::string::npos) {
+    size_t first = line > 2 ? line - 2 : 1;
+    lines = "\n  first differing line " + std::to_string(line) + "; expected:\n" +
+            NumberedLines(expected, first, line + 2) + "  actual:\n" +
+            NumberedLines(actual, first, line + 2);
+  }
   return ::testing::AssertionFailure()
          << "first difference at byte " << at << " (expected " << expected.size() << " bytes, got "
          << actual.size() << ")\n  expected: \"" << Printable(expected, from, 64)
-         << "\"\n  actual:   \"" << Printable(actual, from, 64) << "\"";
+         << "\"\n  actual:   \"" << Printable(actual, from, 64) << "\"" << lines;
 }
 
 #ifndef _WIN32

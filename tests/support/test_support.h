@@ -75,7 +75,8 @@ void MakeDirectory(const std::string& path);
 std::vector<std::string> ListDirectory(const std::string& path);
 
 // Success when both byte strings are equal; otherwise the first differing
-// offset and the bytes around it.
+// offset and the bytes around it, and for a text of lines (a golden file)
+// the first differing line with its neighbours in both.
 ::testing::AssertionResult SameBytes(const std::string& expected, const std::string& actual);
 
 // Names in the host's character set (UTF-8) for the tests of names beyond
