@@ -48,9 +48,7 @@ bool ParseWholeNumber(std::string_view text, long& value) {
 void SetDirectory(Host& host, const std::string& given, Settings& settings) {
   if (settings.directoryGiven) HaltInvalid();
   settings.directoryGiven = true;
-  GameDirectory directory = ReadGameDirectory(host.files, given);
-  settings.gameDirectory = std::move(directory.open);
-  settings.shownDirectory = std::move(directory.shown);
+  settings.directory = ReadGameDirectory(host.files, given);
 }
 
 void ReadParameter(Host& host, const std::string& parameter, Settings& settings) {

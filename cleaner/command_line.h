@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/game_files.h"
+#include "platform/game_directory.h"
 #include "platform/process.h"
 
 namespace qv::cleaner {
@@ -17,11 +18,9 @@ struct Settings {
   std::array<bool, kLastPlayer + 1> players{};  // indexed by player number
   bool playersGiven = false;
   bool directoryGiven = false;
-  // The game directory (ReadGameDirectory), with its closing separator: the
-  // prefix of every file name. Empty means the current directory.
-  std::string gameDirectory;
-  // Its DOS text, as the confirmation shows it.
-  std::string shownDirectory;
+  // The game directory (ReadGameDirectory): `open` the prefix of every file
+  // name, empty for the current directory; `shown` as the confirmation shows it.
+  GameDirectory directory;
 };
 
 // The letters of the options ("?" aside), from the option table; each option

@@ -31,7 +31,7 @@ class Cleaner {
 
  private:
   std::string PathOf(std::string_view name) const {
-    return settings_.gameDirectory + std::string(name);
+    return settings_.directory.open + std::string(name);
   }
   bool Confirmed();
   void DeleteFile(std::string_view name);
@@ -55,7 +55,7 @@ class Cleaner {
 
 bool Cleaner::Confirmed() {
   std::string where =
-      settings_.directoryGiven ? settings_.shownDirectory : std::string("current directory");
+      settings_.directoryGiven ? settings_.directory.shown : std::string("current directory");
   host_.console.Write("Kill all game files in " + where + " (y/n)?: ");
   std::string answer;
   // The end of input counts as no answer; the line is ended so that what

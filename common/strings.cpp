@@ -8,7 +8,6 @@
 namespace qv {
 namespace {
 
-constexpr size_t kJoinNameLength = 15;
 constexpr size_t kShortPathLength = 79;
 
 }  // namespace
@@ -16,11 +15,6 @@ constexpr size_t kShortPathLength = 79;
 void AppendChar(Text& text, char c) { text.Append(std::string_view(&c, 1)); }
 
 bool IsPathSeparator(char c) { return c == ':' || c == '\\' || c == '/'; }
-
-void JoinPath(Text& directory, const Text& name) {
-  if (!directory.empty() && !IsPathSeparator(directory.back())) AppendChar(directory, '\\');
-  directory.Append(name.view().substr(0, kJoinNameLength));
-}
 
 void ReplaceFileName(Text& path, const Text& name) {
   size_t keep = path.length();

@@ -17,9 +17,6 @@ namespace qv {
 void AppendChar(Text& text, char c);
 // ":", "\" and "/".
 bool IsPathSeparator(char c);
-// Appends the first 15 characters of `name` to `directory`, with "\" between
-// them unless the directory is empty or already ends in a separator.
-void JoinPath(Text& directory, const Text& name);
 // Replaces the last component of `path` (at most 79 characters) by the first
 // 79 characters of `name`; an empty name leaves the directory with its
 // closing separator.

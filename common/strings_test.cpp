@@ -20,30 +20,6 @@ TEST(Text, IsCutAtItsBoundWithoutNotice) {
   EXPECT_EQ(small, Text("abcd"));
 }
 
-TEST(JoinPath, Cases) {
-  struct Case {
-    const char* directory;
-    std::string name;
-    const char* joined;
-  } cases[] = {
-      {"C:", "CHART1.QV", "C:CHART1.QV"},
-      {"GAME", "CHART1.QV", "GAME\\CHART1.QV"},
-      {"GAME/", "CHART1.QV", "GAME/CHART1.QV"},
-      {"", "X", "X"},
-      {"GAME\\", "", "GAME\\"},
-      {"", "", ""},
-      {"D", "ABCDEFGHIJKLMNOPQRST", "D\\ABCDEFGHIJKLMNO"},
-  };
-  for (const auto& c : cases) {
-    Text directory(c.directory);
-    JoinPath(directory, Text(c.name));
-    EXPECT_EQ(directory.str(), c.joined) << c.directory << " + " << c.name;
-  }
-  Text full(std::string(255, 'd'));
-  JoinPath(full, Text("X"));
-  EXPECT_EQ(full.str(), std::string(255, 'd'));
-}
-
 TEST(ReplaceFileName, Cases) {
   struct Case {
     std::string path;

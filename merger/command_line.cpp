@@ -123,7 +123,7 @@ std::string UsageScreen() {
 }
 
 Text ChartFileName(const Settings& settings, int race) {
-  Text name = settings.gameDirectory;
+  Text name(settings.directory.open);
   name.Append(race == 0 ? std::string(kMergedChartName) : PlayerFileName(kMergedChartName, race));
   return name;
 }
@@ -148,9 +148,8 @@ std::optional<int> ReadRaceNumber(std::string_view text) {
   return value;
 }
 
-void MakePrefix(Settings& settings) {
-  JoinPath(settings.gameDirectory, Text());
-  JoinPath(settings.shownDirectory, Text());
+void SetDirectory(Settings& settings, const GameDirectory& directory) {
+  settings.directory = {Text(directory.open).str(), Text(directory.shown).str()};
 }
 
 bool ScanForFiles(RunState& state) {
@@ -183,12 +182,9 @@ void ReadCommandLine(RunState& state) {
       continue;
     }
     if (haveDirectory) state.FatalError("Too many directory names.");
-    GameDirectory directory = ReadGameDirectory(state.host.files, Text(argument).view());
-    settings.gameDirectory = Text(directory.open);
-    settings.shownDirectory = Text(directory.shown);
+    SetDirectory(settings, ReadGameDirectory(state.host.files, Text(argument).view()));
     haveDirectory = true;
   }
-  MakePrefix(settings);
   bool any = ScanForFiles(state);
   if (!settings.spread && !any) {
     state.FatalError("Specified directory doesn't contain starcharts files.");
@@ -200,9 +196,9 @@ void RunDialogue(RunState& state) {
   for (std::string_view line : kDialogueIntro) state.host.console.WriteLine(line);
   for (;;) {
     state.host.console.WriteLine();
-    settings.gameDirectory = Text(Answer(state, "Game directory (default: current directory): "));
-    settings.shownDirectory = settings.gameDirectory;
-    MakePrefix(settings);
+    SetDirectory(settings,
+                 TypedGameDirectory(
+                     Text(Answer(state, "Game directory (default: current directory): ")).view()));
     if (ScanForFiles(state)) break;
     state.host.console.WriteLine(
         "ERROR: This directory does not contain starcharts files. Please enter");

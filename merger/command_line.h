@@ -19,8 +19,8 @@ Text ChartFileName(const Settings& settings, int race);
 bool AddRace(Settings& settings, int race);
 // A decimal integer from 1 to 11 and nothing else.
 std::optional<int> ReadRaceNumber(std::string_view text);
-// Gives a non-empty game directory its closing separator.
-void MakePrefix(Settings& settings);
+// Stores the game directory, each of its texts cut to the length of a Text.
+void SetDirectory(Settings& settings, const GameDirectory& directory);
 // Sets the present flag of every race whose starcharts file exists; true when
 // at least one does.
 bool ScanForFiles(RunState& state);

@@ -6,9 +6,7 @@
 
 namespace qv::merger {
 
-Text Settings::Shown(const Text& name) const {
-  return Text(ShownName(name.view(), gameDirectory.view(), shownDirectory.view()));
-}
+Text Settings::Shown(const Text& name) const { return Text(directory.Shown(name.view())); }
 
 void RunState::FatalError(std::string_view message) {
   for (InputFile& input : inputs) input.stream.reset();

@@ -13,6 +13,7 @@
 #include "common/buffered_streams.h"
 #include "common/stream.h"
 #include "common/text.h"
+#include "platform/game_directory.h"
 #include "platform/process.h"
 
 namespace qv::merger {
@@ -20,12 +21,10 @@ namespace qv::merger {
 inline constexpr int kRaceCount = 11;
 
 struct Settings {
-  // The prefix of the names opened; after MakePrefix: empty, or ending in a
-  // separator.
-  Text gameDirectory;
-  // The same directory as the messages show it: upper-cased when it came from
-  // the command line, as typed in the dialogue.
-  Text shownDirectory;
+  // The game directory: `open` the prefix of the names opened, `shown` as the
+  // messages show it (upper-cased when it came from the command line, as
+  // typed in the dialogue); both cut to the length of a Text (SetDirectory).
+  GameDirectory directory;
   std::array<int, kRaceCount> races{};
   int raceCount = 0;
   std::array<bool, kRaceCount + 1> present{};  // by race number

@@ -27,4 +27,9 @@ GameDirectory ReadGameDirectory(FileSystem& files, std::string_view parameter) {
   return {shown, shown};
 }
 
+GameDirectory TypedGameDirectory(std::string_view typed) {
+  std::string directory = WithSeparator(std::string(typed));
+  return {directory, directory};
+}
+
 }  // namespace qv

@@ -34,4 +34,8 @@ struct GameDirectory {
 // empty or ends in ":", "\" or "/".
 GameDirectory ReadGameDirectory(FileSystem& files, std::string_view parameter);
 
+// A game directory answered in a dialogue: opened and shown as typed, with the
+// same closing separator.
+GameDirectory TypedGameDirectory(std::string_view typed);
+
 }  // namespace qv
