@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "cleaner/messages.h"
 #include "platform/ascii.h"
 #include "platform/game_directory.h"
 #include "platform/option_table.h"
@@ -10,7 +11,8 @@
 namespace qv::cleaner {
 namespace {
 
-constexpr std::string_view kInvalidParameter = "Invalid Parameter. QVCLEAN /? for help.\r\n";
+// The message as Halt writes it, a line of its own.
+const std::string kInvalidParameter = std::string(messages::kInvalidParameter) + "\r\n";
 
 // A player number beyond this is as invalid as 12; counting stops there.
 constexpr long kNumberCeiling = 1000;

@@ -7,19 +7,17 @@
 #include "cleaner/command_line.h"
 #include "cleaner/file_lists.h"
 #include "cleaner/init_table.h"
+#include "cleaner/messages.h"
 #include "common/game_files.h"
 #include "platform/dos_error.h"
 #include "platform/file_system.h"
+#include "platform/message_text.h"
 #include "platform/release.h"
 
 namespace qv::cleaner {
 namespace {
 
 constexpr std::string_view kBanner = "QVCLEAN v1.6 - VGA Planets game directory cleaner\r\n\r\n";
-constexpr std::string_view kCouldNotWriteInit = "QVCLEAN: Warning - Could not write INIT.TMP.\r\n";
-constexpr std::string_view kCouldNotReadInit = "QVCLEAN: Error - Could not read INIT.TMP.\r\n";
-constexpr std::string_view kInitUnconfirmed =
-    "QVCLEAN: Warning - INIT.TMP written, but the disk did not confirm it.\r\n";
 // Only this many characters of a file name are used.
 constexpr size_t kFileNameLimit = 15;
 
@@ -56,7 +54,7 @@ class Cleaner {
 bool Cleaner::Confirmed() {
   std::string where =
       settings_.directoryGiven ? settings_.directory.shown : std::string("current directory");
-  host_.console.Write("Kill all game files in " + where + " (y/n)?: ");
+  host_.console.Write(Filled(messages::kConfirm, {where}));
   std::string answer;
   // The end of input counts as no answer; the line is ended so that what
   // comes next (the shell's prompt) starts on a line of its own.
@@ -76,7 +74,7 @@ void Cleaner::DeleteFile(std::string_view name) {
     // a file that stays is named.
     if (IsExistingFile(host_.files, path)) {
       ++keptFiles_;
-      host_.console.WriteLine("QVCLEAN: Warning - Could not delete " + std::string(name) + ".");
+      host_.console.WriteLine(Filled(messages::kCouldNotDelete, {name}));
     }
     return;
   }
@@ -98,10 +96,10 @@ void Cleaner::CleanPlayer(int player, bool reportMissing) {
   DeletePlayerFiles(player);
   std::string number = std::to_string(player);
   if (deletedFiles_ > 0) {
-    host_.console.WriteLine("Player " + number + " files deleted.");
+    host_.console.WriteLine(Filled(messages::kPlayerCleaned, {number}));
     ++cleanedPlayers_;
   } else if (reportMissing && keptFiles_ == 0) {
-    host_.console.WriteLine("Player " + number + " data files not found.");
+    host_.console.WriteLine(Filled(messages::kPlayerNotFound, {number}));
   }
   // A player of whom files stay keeps the word INIT.TMP has for it.
   if (keptFiles_ > 0) {
@@ -123,7 +121,7 @@ int Cleaner::PlayersLeft() const {
 int Cleaner::Run() {
   // Without the record, the players left are not known: nothing is touched.
   if (ReadInitTable(host_.files, PathOf(kInitFileName), table_) != kDosOk) {
-    host_.console.Write(kCouldNotReadInit);
+    host_.console.WriteLine(messages::kCouldNotReadInit);
     return 0;
   }
   if (settings_.playersGiven) {
@@ -137,21 +135,21 @@ int Cleaner::Run() {
   int left = PlayersLeft();
   DeleteList(kWorkFileList);
   if (left > 0) {
-    host_.console.WriteLine(std::to_string(left) + " player's files remain.");
+    host_.console.WriteLine(Filled(messages::kPlayersLeft, {std::to_string(left)}));
     int written = WriteInitTable(host_.files, PathOf(kInitFileName), table_);
     if (written == kReplaceUnconfirmed) {
-      host_.console.Write(kInitUnconfirmed);
+      host_.console.WriteLine(messages::kInitUnconfirmed);
     } else if (written != kDosOk) {
-      host_.console.Write(kCouldNotWriteInit);
+      host_.console.WriteLine(messages::kCouldNotWriteInit);
     }
     return 0;
   }
   DeleteList(kRecordFileList);
   if (settings_.longKept) DeleteList(kSettingsFileList);
   if (settings_.playersGiven || cleanedPlayers_ > 0) {
-    host_.console.WriteLine("No player data files remain.");
+    host_.console.WriteLine(messages::kNoneLeft);
   } else {
-    host_.console.WriteLine("No player data files found.");
+    host_.console.WriteLine(messages::kNoneFound);
   }
   return 0;
 }

@@ -2,19 +2,22 @@
 
 #include <string>
 
+#include "glossary/messages.h"
+#include "platform/message_text.h"
+
 namespace qv::glossary {
 namespace {
 
 void Warn(Console& console, ChainNotice notice, const Text& name) {
   switch (notice) {
     case ChainNotice::kConfigUnreadable:
-      console.Write("WARNING: Can't read " + name.str() + "\r\n");
+      console.WriteLine(Filled(messages::kConfigUnreadable, {name.view()}));
       break;
     case ChainNotice::kFileNotLoaded:
-      console.WriteLine("WARNING: Can't load additional resource file " + name.str());
+      console.WriteLine(Filled(messages::kFileNotLoaded, {name.view()}));
       break;
     case ChainNotice::kFileInvalid:
-      console.WriteLine("WARNING: File " + name.str() + " is invalid");
+      console.WriteLine(Filled(messages::kFileInvalid, {name.view()}));
       break;
   }
 }
@@ -24,7 +27,7 @@ void Warn(Console& console, ChainNotice notice, const Text& name) {
 std::unique_ptr<ResourceFile> OpenChainOrEnd(Host& host, std::vector<std::string>& read) {
   OpenedChain chain = OpenResourceChain(
       host, read, [&](ChainNotice notice, const Text& name) { Warn(host.console, notice, name); });
-  if (chain.status != ChainStatus::kOk) Halt(0, "Can't open QV.RES\r\n");
+  if (chain.status != ChainStatus::kOk) Halt(0, std::string(messages::kCantOpenMain) + "\r\n");
   return std::move(chain.head);
 }
 
@@ -34,14 +37,14 @@ std::unique_ptr<HeapBlock> PageOrEnd(Host& host, ResourceFile& chain, int16_t id
     case ChainStatus::kOk:
       return std::move(loaded.page);
     case ChainStatus::kPageTooLarge:
-      Halt(0, "Out of memory.\r\n");
+      Halt(0, std::string(messages::kOutOfMemory) + "\r\n");
     case ChainStatus::kNoHeapBlock:
       HaltWithRunTimeError(kRunTimeHeapOverflow);
     case ChainStatus::kPageUnreadable:
     case ChainStatus::kMainFileUnusable:
       break;
   }
-  Halt(0, "Error in resource file: Could not read page #" + std::to_string(loaded.id) + ".\r\n");
+  Halt(0, Filled(messages::kPageUnreadable, {std::to_string(loaded.id)}) + "\r\n");
 }
 
 }  // namespace qv::glossary

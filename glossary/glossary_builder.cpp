@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "glossary/chain_messages.h"
+#include "glossary/messages.h"
 #include "glossary/page_converter.h"
 #include "glossary/page_text.h"
+#include "platform/message_text.h"
 
 namespace qv::glossary {
 namespace {
@@ -109,8 +111,8 @@ class Glossary {
         if (std::optional<int16_t> target = ParseNumericField(digits)) {
           AddPage(*target);
         } else {
-          output_.Say("WARNING: Invalid cross reference " + std::to_string(number) + "->" +
-                      std::string(digits) + ".\r\n");
+          output_.Say(Filled(messages::kInvalidCrossReference, {std::to_string(number), digits}) +
+                      "\r\n");
         }
       }
     }
@@ -148,7 +150,7 @@ void WriteEntry(Host& host, ResourceFile& chain, const MenuEntry& entry, Glossar
       break;
     default: {
       std::string type = entry.entryType == '\0' ? "" : std::string(1, entry.entryType);
-      output.Say("WARNING: Invalid entry type `" + type + "'.\r\n");
+      output.Say(Filled(messages::kInvalidEntryType, {type}) + "\r\n");
     }
   }
 }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "glossary/messages.h"
 #include "platform/dos_error.h"
+#include "platform/message_text.h"
 
 namespace qv::glossary {
 
@@ -46,8 +48,7 @@ void GlossaryOutput::ReportFailure() {
   text_.Flush();
   if (!Failed()) return;
   text_.ClearError();
-  host_.console.WriteLine("WARNING: An I/O error occured while converting. The file");
-  host_.console.WriteLine("         may be incomplete.");
+  host_.console.WriteLine(messages::kWriteFailed);
 }
 
 }  // namespace qv::glossary

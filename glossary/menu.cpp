@@ -2,7 +2,9 @@
 
 #include "common/strings.h"
 #include "glossary/chain_messages.h"
+#include "glossary/messages.h"
 #include "glossary/page_text.h"
+#include "platform/message_text.h"
 
 namespace qv::glossary {
 namespace {
@@ -77,11 +79,11 @@ MenuEntry ChooseEntry(Host& host, ResourceFile& chain) {
       if (!lines.AtEnd()) host.console.WriteLine();
     }
   }
-  if (entries.empty()) Halt(0, "\r\nWARNING: The help menu has no entries; nothing written.\r\n");
+  if (entries.empty()) Halt(0, "\r\n" + std::string(messages::kNoEntries) + "\r\n");
   for (;;) {
     std::string line;
     if (!host.console.ReadLine(line)) {
-      Halt(0, "\r\nWARNING: No entry was chosen; nothing written.\r\n");
+      Halt(0, "\r\n" + std::string(messages::kNoneChosen) + "\r\n");
     }
     Text answer(line);
     Trim(answer, kTrimBoth);

@@ -9,6 +9,8 @@
 #include "glossary/glossary_builder.h"
 #include "glossary/glossary_output.h"
 #include "glossary/menu.h"
+#include "glossary/messages.h"
+#include "platform/message_text.h"
 #include "platform/release.h"
 
 namespace qv {
@@ -41,9 +43,11 @@ int RunQvtopics(Host& host) {
   // have it overwritten.
   std::string dosName(DosName(UpperCase(entry.outputName)));
   bool readFile = std::find(read.begin(), read.end(), dosName) != read.end();
-  if (!IsSafeOutputName(entry.outputName) || readFile) Halt(0, "Can't create " + name + ".\r\n");
+  if (!IsSafeOutputName(entry.outputName) || readFile) {
+    Halt(0, Filled(messages::kCantCreate, {name}) + "\r\n");
+  }
   GlossaryOutput output(host, entry.outputName);
-  if (!output.Created()) Halt(0, "Can't create " + name + ".\r\n");
+  if (!output.Created()) Halt(0, Filled(messages::kCantCreate, {name}) + "\r\n");
   output.Say("Making " + name + " from QV.RES:\r\n");
   WriteEntry(host, *chain, entry, output);
   chain.reset();

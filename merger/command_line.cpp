@@ -4,8 +4,10 @@
 
 #include "common/game_files.h"
 #include "common/strings.h"
+#include "merger/messages.h"
 #include "platform/code_page.h"
 #include "platform/game_directory.h"
+#include "platform/message_text.h"
 #include "platform/option_table.h"
 
 namespace qv::merger {
@@ -71,9 +73,10 @@ void ReadOptions(RunState& state, const Text& parameter) {
   if (end.kind == OptionGroupEnd::kUsage) Halt(0, UsageScreen());
   if (end.kind == OptionGroupEnd::kInvalid) {
     // A host character escaped in the text is shown whole.
-    state.FatalError("Invalid option `" + parameter.str().substr(0, 1) +
-                     parameter.str().substr(end.at, CharacterLengthAt(parameter.view(), end.at)) +
-                     "'. Use `qvfuse -?' for help.");
+    state.FatalError(
+        Filled(messages::kInvalidOption,
+               {parameter.str().substr(0, 1) +
+                parameter.str().substr(end.at, CharacterLengthAt(parameter.view(), end.at))}));
   }
 }
 
@@ -83,7 +86,7 @@ std::string Answer(RunState& state, std::string_view prompt) {
   std::string line;
   if (!state.host.console.ReadLine(line)) {
     state.host.console.WriteLine();
-    state.FatalError("No answer: the input has ended.");
+    state.FatalError(messages::kNoAnswer);
   }
   return line;
 }
@@ -99,13 +102,11 @@ bool ReadRaceList(RunState& state, std::string_view line) {
     if (token.empty()) continue;
     std::optional<int> race = ReadRaceNumber(token);
     if (!race) {
-      state.host.console.WriteLine("ERROR: invalid race number `" + std::string(token) +
-                                   "' specified, please try again.");
+      state.host.console.WriteLine(Filled(messages::kInvalidRaceAnswer, {token}));
       return false;
     }
     if (!AddRace(state.settings, *race)) {
-      state.host.console.WriteLine("WARNING: race number `" + std::string(token) +
-                                   "' specified twice -- ignored second time");
+      state.host.console.WriteLine(Filled(messages::kRaceAnswerTwice, {token}));
     }
   }
   return true;
@@ -177,17 +178,17 @@ void ReadCommandLine(RunState& state) {
     }
     if (std::optional<int> race = ReadRaceNumber(parameter.view())) {
       if (!AddRace(settings, *race)) {
-        state.FatalError("Race number `" + std::to_string(*race) + "' specified twice.");
+        state.FatalError(Filled(messages::kRaceTwice, {std::to_string(*race)}));
       }
       continue;
     }
-    if (haveDirectory) state.FatalError("Too many directory names.");
+    if (haveDirectory) state.FatalError(messages::kTooManyDirectories);
     SetDirectory(settings, ReadGameDirectory(state.host.files, Text(argument).view()));
     haveDirectory = true;
   }
   bool any = ScanForFiles(state);
   if (!settings.spread && !any) {
-    state.FatalError("Specified directory doesn't contain starcharts files.");
+    state.FatalError(messages::kNoCharts);
   }
 }
 
@@ -200,9 +201,7 @@ void RunDialogue(RunState& state) {
                  TypedGameDirectory(
                      Text(Answer(state, "Game directory (default: current directory): ")).view()));
     if (ScanForFiles(state)) break;
-    state.host.console.WriteLine(
-        "ERROR: This directory does not contain starcharts files. Please enter");
-    state.host.console.WriteLine("       another one.");
+    state.host.console.WriteLine(messages::kNoChartsAnswer);
   }
   state.host.console.WriteLine();
   for (std::string_view line : kPrecedenceHelp) state.host.console.WriteLine(line);

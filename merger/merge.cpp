@@ -6,7 +6,9 @@
 #include <utility>
 
 #include "common/strings.h"
+#include "merger/messages.h"
 #include "platform/little_endian.h"
+#include "platform/message_text.h"
 
 namespace qv::merger {
 namespace {
@@ -144,8 +146,8 @@ bool Merge::IndexOrCopyRecord(int file, int16_t kind, int32_t size, int32_t body
                               std::span<const uint8_t> held, Stream& output) {
   if (size < 0) {
     // The next record can't be found from here: the walk of this file ends.
-    state_.Warning("record " + std::to_string(kind) + " in player " + std::to_string(Race(file)) +
-                   "'s file has invalid size");
+    state_.Warning(
+        Filled(messages::kInvalidSize, {std::to_string(kind), std::to_string(Race(file))}));
     return false;
   }
   const RecordKind* row = FindRecordKind(kinds_, kind);
@@ -167,8 +169,8 @@ bool Merge::IndexOrCopyRecord(int file, int16_t kind, int32_t size, int32_t body
     return true;
   }
   if (row == nullptr) {
-    state_.Warning("copying unknown record " + std::to_string(kind) + " from player " +
-                   std::to_string(Race(file)) + " verbatim");
+    state_.Warning(
+        Filled(messages::kUnknownRecord, {std::to_string(kind), std::to_string(Race(file))}));
   }
   CopyRecord(file, kind, size, body, output);
   return true;
@@ -181,8 +183,7 @@ void Merge::CopyRecord(int file, int16_t kind, int32_t size, int32_t body, Strea
   // goes, its size cut to match, so that the output stays well framed.
   int64_t present = std::clamp<int64_t>(int64_t{fileSize} - body, 0, size);
   if (present < size) {
-    state_.Warning("record " + std::to_string(kind) + " in player " + std::to_string(Race(file)) +
-                   "'s file is cut short");
+    state_.Warning(Filled(messages::kCutShort, {std::to_string(kind), std::to_string(Race(file))}));
   }
   WriteRecordHeader(output, kind, static_cast<int32_t>(present));
   input.Seek(body);

@@ -6,9 +6,11 @@
 #include "merger/chart_storage.h"
 #include "merger/command_line.h"
 #include "merger/merge.h"
+#include "merger/messages.h"
 #include "merger/record_kind_rules.h"
 #include "merger/replacement_stream.h"
 #include "merger/run_state.h"
+#include "platform/message_text.h"
 #include "platform/release.h"
 
 namespace qv::merger {
@@ -16,35 +18,24 @@ namespace {
 
 constexpr std::string_view kBanner = "QVFUSE v0.72 - Trevic starcharts file merger\r\n\r\n";
 
-constexpr std::string_view kBadFormatExplanation =
-    "This file is not a Trevic 1.0.8 starcharts file. If it's from an\r\n"
-    "older Trevic version, load it into Trevic once to convert it to the\r\n"
-    "new format.";
-
-constexpr std::string_view kOutOfHandles =
-    "Out of file handles. Make more file handles available by setting\r\n"
-    "`FILES=30' in CONFIG.SYS, or install an XMS driver so QVFUSE can\r\n"
-    "use that.";
-
 // The fatal error message of the starcharts file whose reading failed, `name`
 // as the messages show it.
 std::string ChartFailure(ChartStatus status, const Text& name) {
   switch (status) {
     case ChartStatus::kCantOpen:
-      return "Can't open `" + name.str() + "'.";
+      return Filled(messages::kCantOpen, {name.view()});
     case ChartStatus::kOutOfHandles:
-      return std::string(kOutOfHandles);
+      return std::string(messages::kOutOfHandles);
     case ChartStatus::kBadFormat:
-      return "Bad file format: " + name.str() + std::string(kMessageLineBreak) +
-             std::string(kBadFormatExplanation);
+      return Filled(messages::kBadFormat, {name.view()});
     case ChartStatus::kMagicGone:
-      return "can't happen: bad magic";
+      return std::string(messages::kMagicGone);
     case ChartStatus::kCantRead:
-      return "Can't read `" + name.str() + "'.";
+      return Filled(messages::kCantRead, {name.view()});
     case ChartStatus::kBadPropertyRecord:
-      return "Invalid object property record in starcharts file";
+      return std::string(messages::kBadPropertyRecord);
     case ChartStatus::kOutOfMemory:
-      return "Out of memory";
+      return std::string(messages::kOutOfMemory);
     case ChartStatus::kOk:
       break;
   }
@@ -73,17 +64,17 @@ void EndIfFailed(RunState& state, const Merge::PassResult& result) {
 
 // `xms`: whether the files go to extended memory, as the run decided.
 void WriteStorageLine(RunState& state, bool xms) {
-  state.host.console.WriteLine(std::string(kBullet) + (xms ? "Using XMS." : "Using DOS files."));
+  state.host.console.WriteLine(std::string(kBullet) +
+                               std::string(xms ? messages::kUsingXms : messages::kUsingFiles));
 }
 
 void WarnUnconfirmed(RunState& state, const Text& name) {
-  state.Warning("file " + state.settings.Shown(name).str() +
-                " written, but the disk did not confirm it");
+  state.Warning(Filled(messages::kUnconfirmed, {state.settings.Shown(name).view()}));
 }
 
 void Spread(RunState& state, bool xms) {
   Settings& settings = state.settings;
-  if (settings.raceCount == 0) state.FatalError("No race numbers specified on command line.");
+  if (settings.raceCount == 0) state.FatalError(messages::kNoRaces);
   WriteStorageLine(state, xms);
   InputFile source = OpenForRun(state, ChartFileName(settings, 0), xms);
   state.output = std::move(source.stream);
@@ -93,7 +84,7 @@ void Spread(RunState& state, bool xms) {
     from.Seek(0);
     ReplacementStream target(state.host.files, name);
     if (!target.Created()) {
-      state.Warning("can't create file " + settings.Shown(name).str());
+      state.Warning(Filled(messages::kCantCreateTarget, {settings.Shown(name).view()}));
       continue;
     }
     state.ProgressLine(settings.Shown(name).str());
@@ -101,7 +92,7 @@ void Spread(RunState& state, bool xms) {
     // A failed read or write keeps the old file.
     int committed = from.Status == kStreamOk ? target.Commit() : kDosReadFault;
     if (committed != kDosOk && committed != kReplaceUnconfirmed) {
-      state.Warning("can't create file " + settings.Shown(name).str());
+      state.Warning(Filled(messages::kCantCreateTarget, {settings.Shown(name).view()}));
       continue;
     }
     state.host.console.WriteLine(".");
@@ -122,19 +113,19 @@ int CompressRaceList(RunState& state) {
       settings.races[static_cast<size_t>(kept++)] = race;
   }
   settings.raceCount = kept;
-  if (kept == 0) state.FatalError("Should not happen: no races in compressed list");
+  if (kept == 0) state.FatalError(messages::kNoRacesLeft);
   return kept;
 }
 
 void MergeFiles(RunState& state, bool xms, RecordKinds kinds) {
   Settings& settings = state.settings;
   int fileCount = CompressRaceList(state);
-  std::string races = std::string(kBullet) + "Using races";
+  std::string races;
   for (int i = 0; i < fileCount; ++i) {
-    races += ' ';
+    if (i > 0) races += ' ';
     races += std::to_string(settings.races[static_cast<size_t>(i)]);
   }
-  state.host.console.WriteLine(races);
+  state.host.console.WriteLine(std::string(kBullet) + Filled(messages::kUsingRaces, {races}));
   WriteStorageLine(state, xms);
   for (int i = 0; i < fileCount; ++i) {
     state.inputs[static_cast<size_t>(i)] = OpenForRun(state, InputName(state, i), xms);
@@ -142,7 +133,7 @@ void MergeFiles(RunState& state, bool xms, RecordKinds kinds) {
   Merge merge(state, fileCount, kinds);
   Text outputName = ChartFileName(settings, 0);
   ReplacementStream output(state.host.files, outputName);
-  if (!output.Created()) state.FatalError("Can't create output file.");
+  if (!output.Created()) state.FatalError(messages::kCantCreateOutput);
   state.ProgressLine("Pass 1");
   state.ProgressNote("header");
   EndIfFailed(state, merge.Pass1(output.stream()));
@@ -163,7 +154,7 @@ void MergeFiles(RunState& state, bool xms, RecordKinds kinds) {
   if (committed == kReplaceUnconfirmed) {
     WarnUnconfirmed(state, outputName);
   } else if (committed != kDosOk) {
-    state.FatalError("Can't write output file.");
+    state.FatalError(messages::kCantWriteOutput);
   }
 }
 

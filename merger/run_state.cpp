@@ -14,7 +14,7 @@ void RunState::FatalError(std::string_view message) {
 }
 
 void RunState::Warning(std::string_view message) {
-  host.console.Write("\rQVFUSE: warning: ");
+  host.console.Write("\rQVFUSE: ");
   host.console.WriteLine(message);
 }
 

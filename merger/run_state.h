@@ -53,6 +53,8 @@ class RunState {
   // Destroys the open input streams, writes "QVFUSE: " and the message, and
   // ends the run with exit code 1.
   [[noreturn]] void FatalError(std::string_view message);
+  // Writes "QVFUSE: " and the message (which begins "warning: ") as a line of
+  // its own, over the progress line.
   void Warning(std::string_view message);
   // Opens a progress line with the bullet and the text, shown at once.
   void ProgressLine(std::string_view text);
@@ -60,8 +62,6 @@ class RunState {
   void ProgressNote(std::string_view text);
 };
 
-// Lines of a message with more than one line are joined by this.
-inline constexpr std::string_view kMessageLineBreak = "\r\n";
 // The progress bullet and a space.
 inline constexpr std::string_view kBullet = "\xFE ";
 

@@ -1,6 +1,7 @@
 #include "registrar/qvenrol.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/strings.h"
@@ -8,7 +9,9 @@
 #include "glossary/resource_file.h"
 #include "platform/code_page.h"
 #include "platform/dos_error.h"
+#include "platform/message_text.h"
 #include "platform/release.h"
+#include "registrar/messages.h"
 
 namespace qv::registrar {
 
@@ -39,7 +42,9 @@ constexpr std::string_view kUsage =
     "the Trevic directory (containing QVENROL.EXE and QV.EXE).\r\n"
     "You may add a comment for the file if you want.\r\n";
 
-[[noreturn]] void Fail(const std::string& message) { Halt(kExitError, message + "\r\n"); }
+[[noreturn]] void Fail(std::string_view message) {
+  Halt(kExitError, std::string(message) + "\r\n");
+}
 
 Text InDirectory(const Text& directory, std::string_view name) {
   Text path = directory;
@@ -50,11 +55,11 @@ Text InDirectory(const Text& directory, std::string_view name) {
 // Ends the run unless the registration line names a valid resource file in
 // the Trevic directory.
 void TestResourceFile(Host& host, const Text& trevicDirectory, const Text& name) {
-  if (name.empty()) Fail("ERROR: Specified line does not contain a file name.");
+  if (name.empty()) Fail(messages::kNoFileName);
   FileSystem::Handle handle = -1;
   if (host.files.Open(InDirectory(trevicDirectory, name), OpenAccess::kReadOnly, handle) !=
       kDosOk) {
-    Fail("ERROR: Could not open file " + name.str());
+    Fail(Filled(messages::kCantOpen, {name.view()}));
   }
   uint8_t header[kResourceHeaderSize] = {};
   size_t read = 0;
@@ -63,7 +68,7 @@ void TestResourceFile(Host& host, const Text& trevicDirectory, const Text& name)
             host.files.Seek(handle, 0, SeekOrigin::kEnd, size) == kDosOk;
   host.files.Close(handle);
   if (!ok || !IsValidResourceFile(header, static_cast<uint16_t>(read), size)) {
-    Fail("ERROR: The file " + name.str() + " is not a valid Trevic resource file.");
+    Fail(Filled(messages::kNotAResourceFile, {name.view()}));
   }
 }
 
@@ -84,7 +89,7 @@ bool WriteConfig(Host& host, const Text& path, const std::vector<Text>& hostLine
     text += "\r\n";
   }
   int result = ReplaceFile(host.files, path, text.data(), text.size());
-  if (result != kDosOk && result != kReplaceUnconfirmed) Fail("ERROR: Can't create QV-RES.CFG.");
+  if (result != kDosOk && result != kReplaceUnconfirmed) Fail(messages::kCantCreate);
   return result == kDosOk;
 }
 
@@ -92,7 +97,7 @@ bool WriteConfig(Host& host, const Text& path, const std::vector<Text>& hostLine
 // confirm.
 void WarnUnlessConfirmed(Host& host, bool confirmed) {
   if (!confirmed) {
-    host.console.WriteLine("WARNING: QV-RES.CFG written, but the disk did not confirm it.");
+    host.console.WriteLine(messages::kUnconfirmed);
   }
 }
 
@@ -107,14 +112,14 @@ std::vector<Text> ReadConfig(Host& host, FileSystem::Handle handle, const Text& 
   while (!config.AtEnd()) {
     if (lines.size() == kMaxConfigLines) {
       host.files.Close(handle);
-      Fail("ERROR: QV-RES.CFG is too long.");
+      Fail(messages::kTooLong);
     }
     lines.push_back(config.ReadLine());
     if (UpperCase(RegisteredHostName(lines.back())) == key) registered = true;
   }
   if (config.Failure() != kDosOk) {
     host.files.Close(handle);
-    Fail("ERROR: I/O error.");
+    Fail(messages::kIoError);
   }
   host.files.Close(handle);
   return lines;
@@ -131,20 +136,20 @@ void Register(Host& host, const Text& trevicDirectory, const Text& line, const T
   if ((opened == kDosFileNotFound || opened == kDosPathNotFound) &&
       !IsExistingFile(host.files, path.view())) {
     bool confirmed = WriteConfig(host, path, {Text(kConfigTitle)}, HostFromDos(line.view()));
-    host.console.WriteLine("Created QV-RES.CFG and added " + key.str());
+    host.console.WriteLine(Filled(messages::kCreated, {key.view()}));
     WarnUnlessConfirmed(host, confirmed);
     return;
   }
   // A file that exists but cannot be read is never replaced: its
   // registrations would be lost.
-  if (opened != kDosOk) Fail("ERROR: I/O error.");
+  if (opened != kDosOk) Fail(messages::kIoError);
   bool registered = false;
   std::vector<Text> lines = ReadConfig(host, handle, key, registered);
   bool confirmed = WriteConfig(host, path, lines, registered ? "" : HostFromDos(line.view()));
   if (registered) {
-    host.console.WriteLine("File " + key.str() + " was already registered.");
+    host.console.WriteLine(Filled(messages::kAlreadyRegistered, {key.view()}));
   } else {
-    host.console.WriteLine("File " + key.str() + " has been added to the list.");
+    host.console.WriteLine(Filled(messages::kAdded, {key.view()}));
   }
   WarnUnlessConfirmed(host, confirmed);
 }

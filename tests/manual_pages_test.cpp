@@ -1,17 +1,24 @@
-// Each program's option table against its manual page: every option of the
-// table has its entry in the page's OPTIONS section, and the page describes
-// no option letter that the table lacks. Likewise the options that the
-// sample game generator's help lists.
+// Each program's option table and message texts against its manual page:
+// every option of the table has its entry in the page's OPTIONS section, and
+// the page describes no option letter that the table lacks; every message
+// text of the program is in the page's MESSAGES section, and the page lists
+// no message that the program lacks. Likewise the options that the sample
+// game generator's help lists.
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "cleaner/command_line.h"
+#include "cleaner/messages.h"
+#include "glossary/messages.h"
 #include "merger/command_line.h"
+#include "merger/messages.h"
 #include "platform/ascii.h"
+#include "registrar/messages.h"
 #include "tests/support/manual_page.h"
 #include "tests/support/test_support.h"
 #include "unpacker/command_line.h"
@@ -65,6 +72,42 @@ TEST(ManualPages, ListEveryOptionOfTheSampleGameGeneratorsHelpAndNoOther) {
   ASSERT_TRUE(page.has_value());
   ASSERT_FALSE(listed.empty());
   EXPECT_EQ(testing::OptionTags(*page), listed);
+}
+
+// The first line of each text: a page lists a message of several lines by it.
+std::set<std::string> FirstLines(std::span<const std::string_view> texts) {
+  std::set<std::string> lines;
+  for (std::string_view text : texts) lines.emplace(text.substr(0, text.find("\r\n")));
+  return lines;
+}
+
+TEST(ManualPages, ListEveryMessageOfTheProgramAndNoOther) {
+  struct Case {
+    const char* program;
+    std::span<const std::string_view> messages;
+  };
+  const Case cases[] = {
+      {"qvclean", cleaner::messages::kAll},
+      {"qvenrol", registrar::messages::kAll},
+      {"qvtopics", glossary::messages::kAll},
+      {"qvfuse", merger::messages::kAll},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    std::optional<std::string> page =
+        testing::ReadFile(QV_SOURCE_DIR "/man/" + std::string(c.program) + ".1");
+    ASSERT_TRUE(page.has_value());
+    std::vector<std::string> listed = testing::MessageTexts(*page);
+    std::set<std::string> onThePage(listed.begin(), listed.end());
+    std::set<std::string> ofTheProgram = FirstLines(c.messages);
+    EXPECT_EQ(onThePage.size(), listed.size()) << "a message listed twice";
+    for (const std::string& text : onThePage) {
+      EXPECT_TRUE(ofTheProgram.contains(text)) << "the page lists \"" << text << "\"";
+    }
+    for (const std::string& text : ofTheProgram) {
+      EXPECT_TRUE(onThePage.contains(text)) << "the page lacks \"" << text << "\"";
+    }
+  }
 }
 
 }  // namespace

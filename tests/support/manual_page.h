@@ -25,4 +25,10 @@ std::vector<std::string> EntryTagLines(const std::string& page, std::string_view
 // "--help", "--pages".
 std::vector<std::string> OptionTags(const std::string& page);
 
+// The message texts of the page's MESSAGES section, from the tag of each of
+// its entries: the bold text, with "{}" for each italic value, a roman text
+// (", ", "or") between two messages. A message of several lines is listed by
+// its first line, or by its start and " ...".
+std::vector<std::string> MessageTexts(const std::string& page);
+
 }  // namespace qv::testing
