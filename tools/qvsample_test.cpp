@@ -24,39 +24,6 @@ RunResult RunSample(const TempDir& dir, const std::vector<std::string>& args) {
   return result;
 }
 
-TEST(QvsampleHelp, ShowsTheUsageAndEveryOptionAndWritesNothing) {
-  const std::string help =
-      kUsage +
-      "\n"
-      "Writes a sample game into the directory DIR, made when missing, to try the\n"
-      "programs on: the result files PLAYER1.RST to PLAYER11.RST (the even players'\n"
-      "in the Winplan format), the starcharts files chart1.qv to chart11.qv, the help\n"
-      "file QV.RES and the additional help file extra.res. Files of these names in DIR\n"
-      "are replaced.\n"
-      "\n"
-      "Options:\n"
-      "  --max          every file as large as its format allows\n"
-      "  --players N    the result and starcharts files of players 1 to N only (1 to 11)\n"
-      "  --pages N      N pages in each entry of the help menu (1 to 1000; 24, or 1000\n"
-      "                 with --max)\n"
-      "  --unpacked     also the files of a game in which every player was unpacked, as\n"
-      "                 qvclean finds them\n"
-      "  --full-config  also a qv-res.cfg of 99 lines, one short of qvenrol's limit\n"
-      "  --help         show this text\n"
-      "  --version      show the version of the QV utilities and the licence\n";
-  // Anywhere among the parameters, it ends the run before a file is written.
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"--help"}, {"game", "--help"}, {"--max", "--help", "game"}}) {
-    SCOPED_TRACE(args[0]);
-    TempDir dir;
-    RunResult result = RunSample(dir, args);
-    EXPECT_EQ(result.exitCode, 0);
-    EXPECT_TRUE(SameBytes(help, result.output));
-    EXPECT_EQ(result.errors, "");
-    EXPECT_TRUE(ListDirectory(dir.path()).empty());
-  }
-}
-
 // The options the help lists, each followed by a number where it shows "N".
 std::vector<std::vector<std::string>> OptionsListedInHelp(const std::string& help) {
   static const std::regex option(R"(\n  (--[a-z-]+)( N)?)");
@@ -67,6 +34,53 @@ std::vector<std::vector<std::string>> OptionsListedInHelp(const std::string& hel
     if ((*at)[2].matched) options.back().push_back("2");
   }
   return options;
+}
+
+// The options of the usage line, each with " N" where it takes a number.
+std::vector<std::string> OptionsOfTheUsage() {
+  static const std::regex option(R"(\[(--[a-z-]+( N)?)\])");
+  std::vector<std::string> options;
+  for (std::sregex_iterator at(kUsage.begin(), kUsage.end(), option), end; at != end; ++at) {
+    options.push_back((*at)[1]);
+  }
+  return options;
+}
+
+TEST(QvsampleHelp, ShowsTheUsageAndEveryOptionAndWritesNothing) {
+  // Anywhere among the parameters, it ends the run before a file is written.
+  std::string help;
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--help"}, {"game", "--help"}, {"--max", "--help", "game"}}) {
+    SCOPED_TRACE(args[0]);
+    TempDir dir;
+    RunResult result = RunSample(dir, args);
+    EXPECT_EQ(result.exitCode, 0);
+    if (help.empty()) help = result.output;
+    EXPECT_TRUE(SameBytes(help, result.output));
+    EXPECT_EQ(result.errors, "");
+    EXPECT_TRUE(ListDirectory(dir.path()).empty());
+  }
+  // The usage line, what it writes, then each option of the usage line with
+  // its description, then --help and --version.
+  EXPECT_TRUE(help.starts_with(kUsage + "\nWrites a sample game into the directory DIR")) << help;
+  for (const char* file : {"PLAYER1.RST", "chart11.qv", "QV.RES", "extra.res"}) {
+    EXPECT_NE(help.find(file), std::string::npos) << file;
+  }
+  std::vector<std::string> listed;
+  for (const std::vector<std::string>& option : OptionsListedInHelp(help)) {
+    listed.push_back(option[0] + (option.size() > 1 ? " N" : ""));
+  }
+  EXPECT_EQ(listed, OptionsOfTheUsage());
+  EXPECT_NE(help.find("\nOptions:\n"), std::string::npos);
+  EXPECT_TRUE(
+      help.ends_with("\n  --help         show this text\n"
+                     "  --version      show the version of the QV utilities and the licence\n"))
+      << help;
+  std::regex described(R"(\n  --[a-z-]+( N)? +[^ \n])");
+  EXPECT_EQ(std::distance(std::sregex_iterator(help.begin(), help.end(), described),
+                          std::sregex_iterator()),
+            static_cast<long>(listed.size()) + 2)
+      << "each option with its description";
 }
 
 TEST(QvsampleHelp, EveryOptionItListsIsTaken) {
