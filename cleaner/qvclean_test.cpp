@@ -53,29 +53,6 @@ TEST(QvcleanNamedPlayers, AShortRecordIsWrittenBackWhole) {
   EXPECT_TRUE(SameBytes(fx::InitTmpFor({1, 3, 4, 5}), *qv::testing::ReadFile(dir / "INIT.TMP")));
 }
 
-TEST(QvcleanNamedPlayers, WithoutRecordTheControlFileGoesToo) {
-  TempDir dir;
-  fx::WriteFiles(dir.path(), Joined({fx::PlayerFileNames(3), fx::PlayerFileNames(5),
-                                     fx::LongKeptFileNames(3), fx::SettingsFileNames()}));
-  fx::WriteFileBytes(dir.path(), "CONTROL.DAT", kControl);
-  auto before = fx::Snapshot(dir.path());
-  auto result = RunClean(dir.path(), {"3"});
-  EXPECT_TRUE(SameBytes(kBanner + "Player 3 files deleted.\nNo player data files remain.\n",
-                        result.output));
-  EXPECT_EQ(fx::Snapshot(dir.path()),
-            Without(before, Joined({fx::PlayerFileNames(3), {"CONTROL.DAT"}})));
-}
-
-TEST(QvcleanNamedPlayers, NamedPlayerWithoutFilesStillEndsTheRecord) {
-  TempDir dir;
-  fx::WriteFileBytes(dir.path(), "INIT.TMP", fx::InitTmpFor({6}));
-  fx::WriteFileBytes(dir.path(), "CONTROL.DAT", kControl);
-  auto result = RunClean(dir.path(), {"6"});
-  EXPECT_TRUE(SameBytes(kBanner + "Player 6 data files not found.\nNo player data files remain.\n",
-                        result.output));
-  EXPECT_TRUE(fx::Snapshot(dir.path()).empty());
-}
-
 // The files the unpacker leaves after unpacking players 3 and 5.
 void WriteUnpackedGame(const std::string& directory) {
   fx::WriteFiles(directory,
@@ -84,18 +61,106 @@ void WriteUnpackedGame(const std::string& directory) {
   fx::WriteFileBytes(directory, "INIT.TMP", fx::InitTmpFor({3, 5}));
 }
 
-TEST(QvcleanNamedPlayers, AfterUnpackingTwoPlayersCleaningOneLeavesTheOtherRecorded) {
+// A game of named files, CONTROL.DAT where `control` says and INIT.TMP
+// recording `recorded` unless that is empty; the run's console after the
+// banner, the files it deletes, and INIT.TMP after it where it stays.
+struct CleanCase {
+  const char* what;
+  std::vector<std::string> files;
+  bool control;
+  std::vector<int> recorded;
+  std::vector<std::string> args;
+  std::string answer;
+  std::string output;
+  std::vector<std::string> deleted;
+  std::vector<int> recordedAfter;
+};
+
+void PrintTo(const CleanCase& c, std::ostream* out) { *out << c.what; }
+
+class QvcleanRun : public ::testing::TestWithParam<CleanCase> {};
+
+TEST_P(QvcleanRun, DeletesThePlayersFilesAndKeepsTheRecordOfTheOthers) {
+  const CleanCase& c = GetParam();
   TempDir dir;
-  WriteUnpackedGame(dir.path());
+  fx::WriteFiles(dir.path(), c.files);
+  if (c.control) fx::WriteFileBytes(dir.path(), "CONTROL.DAT", kControl);
+  if (!c.recorded.empty()) fx::WriteFileBytes(dir.path(), "INIT.TMP", fx::InitTmpFor(c.recorded));
   auto before = fx::Snapshot(dir.path());
-  auto result = RunClean(dir.path(), {"3"});
+  auto result = RunClean(dir.path(), c.args, c.answer);
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_TRUE(
-      SameBytes(kBanner + "Player 3 files deleted.\n1 player's files remain.\n", result.output));
-  auto expected = Without(before, fx::UnpackedFileNames(3));
-  expected["INIT.TMP"] = fx::InitTmpFor({5});
+  EXPECT_TRUE(SameBytes(kBanner + c.output, result.output));
+  auto expected = Without(before, c.deleted);
+  if (!c.recordedAfter.empty()) expected["INIT.TMP"] = fx::InitTmpFor(c.recordedAfter);
   EXPECT_EQ(fx::Snapshot(dir.path()), expected);
 }
+
+const std::string kNoneRemain = "No player data files remain.\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QvcleanRun,
+    ::testing::Values(
+        CleanCase{"WithoutRecordTheControlFileGoesToo",
+                  Joined({fx::PlayerFileNames(3), fx::PlayerFileNames(5), fx::LongKeptFileNames(3),
+                          fx::SettingsFileNames()}),
+                  true,
+                  {},
+                  {"3"},
+                  "",
+                  "Player 3 files deleted.\n" + kNoneRemain,
+                  Joined({fx::PlayerFileNames(3), {"CONTROL.DAT"}}),
+                  {}},
+        CleanCase{"NamedPlayerWithoutFilesStillEndsTheRecord",
+                  {},
+                  true,
+                  {6},
+                  {"6"},
+                  "",
+                  "Player 6 data files not found.\n" + kNoneRemain,
+                  {"CONTROL.DAT", "INIT.TMP"},
+                  {}},
+        CleanCase{"AfterUnpackingTwoPlayersCleaningOneLeavesTheOtherRecorded",
+                  Joined({fx::UnpackedFileNames(3), fx::UnpackedFileNames(5), {"RACE.NM"}}),
+                  true,
+                  {3, 5},
+                  {"3"},
+                  "",
+                  "Player 3 files deleted.\n1 player's files remain.\n",
+                  fx::UnpackedFileNames(3),
+                  {5}},
+        CleanCase{"YesWithoutPlayerFilesStillClearsTheSharedFiles",
+                  Joined({fx::WorkFileNames(), fx::LongKeptFileNames(2)}),
+                  true,
+                  {2},
+                  {},
+                  "y\n",
+                  "Kill all game files in current directory (y/n)?: No player data files found.\n",
+                  Joined({fx::WorkFileNames(), {"CONTROL.DAT", "INIT.TMP"}}),
+                  {}},
+        CleanCase{"LongKeptWithPlayersLeftTheSettingsFilesStay",
+                  Joined({fx::PlayerFileNames(3), fx::LongKeptFileNames(3), fx::PlayerFileNames(5),
+                          fx::LongKeptFileNames(5), fx::SettingsFileNames()}),
+                  true,
+                  {3, 5},
+                  {"/L", "3"},
+                  "",
+                  "Player 3 files deleted.\n1 player's files remain.\n",
+                  Joined({fx::PlayerFileNames(3), fx::LongKeptFileNames(3)}),
+                  {5}},
+        // Only long-kept files were there: they count as the player's files.
+        CleanCase{"LongKeptWithNoPlayerLeftTheSettingsFilesGo",
+                  Joined({fx::LongKeptFileNames(3),
+                          fx::SettingsFileNames(),
+                          fx::LongKeptFileNames(5),
+                          {"RACE.NM"}}),
+                  false,
+                  {3},
+                  {"3", "/l"},
+                  "",
+                  "Player 3 files deleted.\n" + kNoneRemain,
+                  Joined({fx::LongKeptFileNames(3), fx::SettingsFileNames(), {"INIT.TMP"}}),
+                  {}}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST(QvcleanAllPlayers, AnythingButYesLeavesEverything) {
   for (std::string answer : {"n\n", "\n", "", "N\n", "no\n", " y\n", "\r\n"}) {
@@ -164,55 +229,6 @@ TEST(QvcleanAllPlayers, TheQuestionShowsADirectoryNamedInTheHostsCharacterSet) {
         << name;
     EXPECT_TRUE(qv::testing::ListDirectory(game).empty()) << name;
   }
-}
-
-TEST(QvcleanAllPlayers, YesWithoutPlayerFilesStillClearsTheSharedFiles) {
-  TempDir dir;
-  fx::WriteFiles(dir.path(), Joined({fx::WorkFileNames(), fx::LongKeptFileNames(2)}));
-  fx::WriteFileBytes(dir.path(), "CONTROL.DAT", kControl);
-  fx::WriteFileBytes(dir.path(), "INIT.TMP", fx::InitTmpFor({2}));
-  auto before = fx::Snapshot(dir.path());
-  auto result = RunClean(dir.path(), {}, "y\n");
-  EXPECT_TRUE(SameBytes(kBanner + "Kill all game files in current directory (y/n)?: "
-                                  "No player data files found.\n",
-                        result.output));
-  EXPECT_EQ(fx::Snapshot(dir.path()),
-            Without(before, Joined({fx::WorkFileNames(), {"CONTROL.DAT", "INIT.TMP"}})));
-}
-
-TEST(QvcleanLongKept, WithPlayersLeftTheSettingsFilesStay) {
-  TempDir dir;
-  for (int player : {3, 5}) {
-    fx::WriteFiles(dir.path(),
-                   Joined({fx::PlayerFileNames(player), fx::LongKeptFileNames(player)}));
-  }
-  fx::WriteFiles(dir.path(), fx::SettingsFileNames());
-  fx::WriteFileBytes(dir.path(), "CONTROL.DAT", kControl);
-  fx::WriteFileBytes(dir.path(), "INIT.TMP", fx::InitTmpFor({3, 5}));
-  auto before = fx::Snapshot(dir.path());
-  auto result = RunClean(dir.path(), {"/L", "3"});
-  EXPECT_TRUE(
-      SameBytes(kBanner + "Player 3 files deleted.\n1 player's files remain.\n", result.output));
-  auto expected = Without(before, Joined({fx::PlayerFileNames(3), fx::LongKeptFileNames(3)}));
-  expected["INIT.TMP"] = fx::InitTmpFor({5});
-  EXPECT_EQ(fx::Snapshot(dir.path()), expected);
-}
-
-TEST(QvcleanLongKept, WithNoPlayerLeftTheSettingsFilesGo) {
-  TempDir dir;
-  fx::WriteFiles(dir.path(), Joined({fx::LongKeptFileNames(3),
-                                     fx::SettingsFileNames(),
-                                     fx::LongKeptFileNames(5),
-                                     {"RACE.NM"}}));
-  fx::WriteFileBytes(dir.path(), "INIT.TMP", fx::InitTmpFor({3}));
-  auto before = fx::Snapshot(dir.path());
-  auto result = RunClean(dir.path(), {"3", "/l"});
-  // Only long-kept files were there: they count as the player's files.
-  EXPECT_TRUE(SameBytes(kBanner + "Player 3 files deleted.\nNo player data files remain.\n",
-                        result.output));
-  EXPECT_EQ(
-      fx::Snapshot(dir.path()),
-      Without(before, Joined({fx::LongKeptFileNames(3), fx::SettingsFileNames(), {"INIT.TMP"}})));
 }
 
 TEST(QvcleanVerbose, ListsEachDeletedFileBeforeItsPlayerLine) {
