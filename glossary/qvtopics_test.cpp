@@ -180,43 +180,55 @@ TEST_F(QvtopicsRun, TreeEntryKeepsTheFirstThousandPagesFoundAndSortsThem) {
   EXPECT_TRUE(SameBytes(wanted, File("ALL.TXT")));
 }
 
-TEST_F(QvtopicsRun, ConvertsEveryMarkupCode) {
-  std::string page = std::string("\x02Title\n") +  // heading
-                     "a b\n" +                     // underlined by the heading
-                     "\x01XY\x03\x05\x0D\x10\x07"
-                     "ABCDEF" +  // dropped with their bytes
-                     "\x0B\x02\x18\x19\x9C\x9D\x9E\x9F\xA9\xAA\xDD\xDE\t\xE9\n" +
-                     "ab\x14"
-                     "1c\x14"
-                     "0d\n" +  // tabs to column 10, then none
-                     "see \x11"
-                     "00001here\n" +
-                     "\x02Top\n\nend";  // empty line after a heading
+// One page of a tree entry and the text it becomes: each markup code, with
+// a comment of what it does on its line of the page and of the text.
+struct PageCase {
+  const char* what;
+  std::string page;
+  std::string text;
+};
+
+void PrintTo(const PageCase& c, std::ostream* out) { *out << c.what; }
+
+class QvtopicsPage : public QvtopicsRun, public ::testing::WithParamInterface<PageCase> {};
+
+const PageCase kPages[] = {
+    {"EveryMarkupCode",
+     std::string("\x02Title\n") +  // heading
+         "a b\n" +                 // underlined by the heading
+         "\x01XY\x03\x05\x0D\x10\x07"
+         "ABCDEF" +  // dropped with their bytes
+         "\x0B\x02\x18\x19\x9C\x9D\x9E\x9F\xA9\xAA\xDD\xDE\t\xE9\n" +
+         "ab\x14"
+         "1c\x14"
+         "0d\n" +  // tabs to column 10, then none
+         "see \x11"
+         "00001here\n" +
+         "\x02Top\n\nend",  // empty line after a heading
+     "### Title\r\n"
+     "a-b------\r\n"
+     "\x02^v(-\\-)(-/-)=x(R)(tm)<||>\t\xE9\r\n"
+     "ab        cd\r\n"
+     "see here\r\n"
+     "Top\r\n"
+     "---\r\n"
+     "end\r\n\r\n"},
+    {"HeadingOnTheFirstLineUnderlinesIncludingItsIntroduction", "\x02Ships\n\nText\n",
+     "### Ships\r\n---------\r\nText\r\n\r\n\r\n"},
+    {"EmptyPageGivesOnlyItsIntroduction", "", "### \r\n\r\n"},
+};
+
+TEST_P(QvtopicsPage, BecomesItsText) {
+  const PageCase& c = GetParam();
   ResourceFileBuilder pages;
-  pages.Add(kMenu, MenuLine(5, 0, 't', "MARKUP.TXT", "all codes") + "\n     ? ").Add(5, page);
+  pages.Add(kMenu, MenuLine(5, 0, 't', "PAGE.TXT", "one page") + "\n     ? ").Add(5, c.page);
   Put("QV.RES", pages.Build());
-  RunResult run = Run("a\n");
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_TRUE(
-      SameBytes("### Title\r\n"
-                "a-b------\r\n"
-                "\x02^v(-\\-)(-/-)=x(R)(tm)<||>\t\xE9\r\n"
-                "ab        cd\r\n"
-                "see here\r\n"
-                "Top\r\n"
-                "---\r\n"
-                "end\r\n\r\n",
-                File("MARKUP.TXT")));
+  EXPECT_EQ(Run("a\n").exitCode, 0);
+  EXPECT_TRUE(SameBytes(c.text, File("PAGE.TXT")));
 }
 
-TEST_F(QvtopicsRun, HeadingOnTheFirstLineUnderlinesIncludingItsIntroduction) {
-  ResourceFileBuilder pages;
-  pages.Add(kMenu, MenuLine(5, 0, 't', "H.TXT", "heading") + "\n     ? ")
-      .Add(5, "\x02Ships\n\nText\n");
-  Put("QV.RES", pages.Build());
-  Run("a\n");
-  EXPECT_TRUE(SameBytes("### Ships\r\n---------\r\nText\r\n\r\n\r\n", File("H.TXT")));
-}
+INSTANTIATE_TEST_SUITE_P(Pages, QvtopicsPage, ::testing::ValuesIn(kPages),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(QvtopicsRun, LaterConfiguredFilesOverrideEarlierOnesAndQvRes) {
   ResourceFileBuilder main;
@@ -324,15 +336,6 @@ TEST_F(QvtopicsRun, EndsEarlyWithAMessageAndExitCodeZero) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(testing::ListDirectory(dir.path()), expected) << c.what;
   }
-}
-
-TEST_F(QvtopicsRun, EmptyPageGivesOnlyItsIntroduction) {
-  Put("QV.RES", ResourceFileBuilder()
-                    .Add(kMenu, MenuLine(5, 0, 't', "E.TXT", "x") + "\n     ? ")
-                    .Add(5, "")
-                    .Build());
-  EXPECT_EQ(Run("a\n").exitCode, 0);
-  EXPECT_TRUE(SameBytes("### \r\n\r\n", File("E.TXT")));
 }
 
 TEST_F(QvtopicsRun, WriteFailureSilencesTheRunAndIsReportedOnceAtTheEnd) {
