@@ -22,6 +22,7 @@
 #include "tests/support/manual_page.h"
 #include "tests/support/test_support.h"
 #include "unpacker/command_line.h"
+#include "unpacker/messages.h"
 
 namespace qv {
 namespace {
@@ -87,10 +88,9 @@ TEST(ManualPages, ListEveryMessageOfTheProgramAndNoOther) {
     std::span<const std::string_view> messages;
   };
   const Case cases[] = {
-      {"qvclean", cleaner::messages::kAll},
-      {"qvenrol", registrar::messages::kAll},
-      {"qvtopics", glossary::messages::kAll},
-      {"qvfuse", merger::messages::kAll},
+      {"qvclean", cleaner::messages::kAll},   {"qvenrol", registrar::messages::kAll},
+      {"qvtopics", glossary::messages::kAll}, {"qvfuse", merger::messages::kAll},
+      {"qvsplit", unpacker::messages::kAll},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program);

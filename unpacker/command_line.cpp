@@ -6,6 +6,7 @@
 #include "platform/ascii.h"
 #include "platform/game_directory.h"
 #include "platform/option_table.h"
+#include "unpacker/messages.h"
 
 namespace qv::unpacker {
 namespace {
@@ -21,7 +22,8 @@ constexpr auto kOptions = MakeOptionTable<Settings>(
         {'A', &Settings::skipWinplanSection, true, "don't unpack Winplan section of RSTs"},
     });
 
-constexpr std::string_view kInvalidParameter = "Invalid Parameter. QVSPLIT /? for help.\r\n";
+// The message as Halt writes it, a line of its own.
+const std::string kInvalidParameter = std::string(messages::kInvalidParameter) + "\r\n";
 
 [[noreturn]] void InvalidParameter() { Halt(0, std::string(kInvalidParameter)); }
 

@@ -45,13 +45,14 @@ bool CopyTexts(MessageIndex& index, size_t n, int64_t& length) {
     uint8_t* entry = index.part.data() + i * kIndexEntrySize;
     int64_t position = length + 1;
     if (position > kLargestPosition) {  // texts listed over and over: no valid index
-      run.resultError = true;
+      index.file.status.Note(UnpackFailure::kFaultyResultFile);
       return false;
     }
     uint16_t size = GetU16(entry + kLengthOffset);
     HeapBlock text(run.host.heap, size);
     if (!text.Ok()) {
-      Halt(0, "FATAL: Not enough memory to load message data.\r\n");
+      index.file.status.Note(UnpackFailure::kNoMemoryForText);
+      return false;
     }
     // The lowered position, taken back to the pointer it came from.
     int64_t offset = static_cast<int64_t>(static_cast<uint32_t>(GetU32(entry) + 1)) - 1;
@@ -84,7 +85,7 @@ bool CopyMessages(MessageIndex& index) {
 
 void WriteEmptyMessageFile(ResultFile& file) {
   const Settings& settings = file.run.settings;
-  OutputFile out(file.run, file.PathOf(settings.EmptyMessageFileBase(), ".DAT"));
+  OutputFile out(file.run, file.status, file.PathOf(settings.EmptyMessageFileBase(), ".DAT"));
   if (out.CreateOrReport()) {
     uint8_t zero[2] = {0, 0};
     out.Write(zero, sizeof zero);
@@ -101,16 +102,14 @@ void UnpackMessages(ResultFile& file) {
   uint8_t word[2];
   if (!file.reader.ReadExactly(word, sizeof word)) return;
   uint16_t count = GetU16(word);
-  run.host.console.WriteLine(RightAligned4(count) + " message" + (count == 1 ? "" : "s"));
+  file.notify({UnpackNotice::kMessageCount, count});
 
-  OutputFile out(run, file.PathOf("MDATA", ".DAT"));
+  OutputFile out(run, file.status, file.PathOf("MDATA", ".DAT"));
   out.CreateOrReport();
   out.Write(word, sizeof word);
   if (count != 0) {
     HeapBlock part(run.host.heap, std::min<size_t>(count, kIndexPartEntries) * kIndexEntrySize);
-    if (!part.Ok()) {
-      Halt(0, "FATAL: Not enough memory to load message index.\r\n");
-    }
+    if (!part.Ok()) return file.status.Note(UnpackFailure::kNoMemoryForIndex);
     MessageIndex index{file, out, file.sections[kMessagesPointer] + 2, count, part};
     if (!CopyMessages(index)) return;
   }

@@ -6,8 +6,8 @@
 
 namespace qv::unpacker {
 
-// Unpacks the messages. Sets the result-file error on a short read; ends the
-// program when memory for the index or a text is not there.
+// Unpacks the messages. Notes in the file's status a short read, or memory
+// for the index or a text that is not there.
 void UnpackMessages(ResultFile& file);
 
 }  // namespace qv::unpacker

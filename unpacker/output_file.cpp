@@ -28,12 +28,12 @@ bool OutputFile::OpenExisting() {
 
 bool OutputFile::CreateOrReport() {
   if (Create()) return true;
-  if (report_) run_.NoteUnwritten(path_);
+  if (report_) status_.NoteUnwritten(path_);
   return false;
 }
 
 void OutputFile::Fail() {
-  if (!failed_ && report_) run_.NoteUnwritten(path_);
+  if (!failed_ && report_) status_.NoteUnwritten(path_);
   failed_ = true;
 }
 

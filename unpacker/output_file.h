@@ -10,6 +10,7 @@
 #include "platform/file_system.h"
 #include "platform/write_behind_file.h"
 #include "unpacker/run_state.h"
+#include "unpacker/unpack_status.h"
 
 namespace qv::unpacker {
 
@@ -17,16 +18,17 @@ namespace qv::unpacker {
 // with its flush rules, read-back and sticky failure) that writes what it
 // holds in one write once kFlushSize bytes are held: a data file written
 // front to back goes to the disk in one write. When `report` is set, a
-// failure of a write or of the final sync and close is noted in the run as an
-// unwritten file; a failed Create is left to the caller. A failed write of the file
+// failure of a write or of the final sync and close is noted in `status` as
+// an unwritten file; a failed Create is left to the caller. A failed write of the file
 // shows at the next flush, at the latest in Close (or in the destructor,
 // which writes what is held).
 class OutputFile {
  public:
   static constexpr size_t kFlushSize = size_t{1} << 20;
 
-  OutputFile(RunState& run, std::string path, bool report = true)
+  OutputFile(RunState& run, UnpackStatus& status, std::string path, bool report = true)
       : run_(run),
+        status_(status),
         path_(std::move(path)),
         report_(report),
         pending_(run.host.files, kFlushSize, SIZE_MAX, run.buffers.Take()) {}
@@ -38,7 +40,7 @@ class OutputFile {
   bool Create();
   // Opens an existing file for reading and writing.
   bool OpenExisting();
-  // Create, noting a failure in the run.
+  // Create, noting a failure in `status`.
   bool CreateOrReport();
 
   // Write goes on where the last write ended.
@@ -72,6 +74,7 @@ class OutputFile {
   bool Opened(bool ok);
 
   RunState& run_;
+  UnpackStatus& status_;
   std::string path_;
   bool report_;
   FileSystem::Handle handle_ = -1;

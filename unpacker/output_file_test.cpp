@@ -27,7 +27,8 @@ TEST(OutputFile, CollectedWritesLeaveTheBytesOfDirectWrites) {
     std::string model;
     int64_t next = 0;
     {
-      OutputFile out(disk.run, "DATA.DAT");
+      UnpackStatus status;
+      OutputFile out(disk.run, status, "DATA.DAT");
       ASSERT_TRUE(out.Create());
       for (int step = 0; step < 40; ++step) {
         std::string piece = Pattern(random() % 200 + (step % 10 == 0 ? 300000 : 0));
@@ -64,15 +65,16 @@ TEST(OutputFile, ADataFileGoesToTheDiskInOneWriteAndAFailedOneIsNoted) {
     FaultyFileSystem files(memory);
     testing::InProcessHost host({}, "", &files);
     RunState run(host.host);
-    OutputFile out(run, "SHIP1.DAT");
+    UnpackStatus status;
+    OutputFile out(run, status, "SHIP1.DAT");
     ASSERT_TRUE(out.Create());
     files.FailAt(fail ? 2 : 0, FaultyFileSystem::Mode::kOnce);  // the create was the first
     for (int record = 0; record < 500; ++record) out.Write("0123456789", 10);
     EXPECT_EQ(out.Close(), !fail);
-    run.SyncDataFiles();
+    run.SyncDataFiles(status);
     // Create, one write, the sync (skipped after a failure) and the close.
     EXPECT_EQ(files.Operations(), fail ? 3u : 4u);
-    EXPECT_EQ(run.unwrittenFile, fail ? "SHIP1.DAT" : "");
+    EXPECT_EQ(status.unwrittenFile, fail ? "SHIP1.DAT" : "");
   }
 }
 
@@ -106,16 +108,17 @@ TEST(OutputFile, TheDataFilesOfAResultFileAreSyncedTogetherAfterTheLastWrite) {
     RunState run(host.host);
     run.settings.eraseResultFiles = c.erase;
     files.FailAt(c.failAt, FaultyFileSystem::Mode::kOnce);
+    UnpackStatus status;
     for (const char* name : {"SHIP1.DAT", "GEN1.DAT"}) {
-      OutputFile out(run, name);
+      OutputFile out(run, status, name);
       ASSERT_TRUE(out.Create());
       out.Write("data", 4);
       EXPECT_TRUE(out.Close());
     }
     EXPECT_EQ(run.unsynced.size(), c.erase ? 2u : 0u);
-    run.SyncDataFiles();
+    run.SyncDataFiles(status);
     EXPECT_TRUE(run.unsynced.empty());
-    EXPECT_EQ(run.unwrittenFile, c.unwritten) << c.failAt;
+    EXPECT_EQ(status.unwrittenFile, c.unwritten) << c.failAt;
     std::vector<std::pair<Kind, std::string>> log;
     for (const auto& op : files.Log()) log.emplace_back(op.kind, op.name);
     EXPECT_EQ(log, c.log) << c.failAt;
@@ -129,7 +132,8 @@ TEST(OutputFile, UnsyncedDataFilesAreClosedWhenTheRunEnds) {
   testing::InProcessHost host({}, "", &memory);
   {
     RunState run(host.host);
-    OutputFile out(run, "SHIP1.DAT");
+    UnpackStatus status;
+    OutputFile out(run, status, "SHIP1.DAT");
     ASSERT_TRUE(out.Create());
     EXPECT_TRUE(out.Close());
     ASSERT_EQ(run.unsynced.size(), 1u);

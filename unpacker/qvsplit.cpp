@@ -5,11 +5,13 @@
 #include <string>
 
 #include "platform/dos_error.h"
+#include "platform/message_text.h"
 #include "platform/release.h"
 #include "unpacker/command_line.h"
-#include "unpacker/result_reader.h"
+#include "unpacker/messages.h"
 #include "unpacker/run_state.h"
 #include "unpacker/state_files.h"
+#include "unpacker/unpack_messages.h"
 #include "unpacker/unpack_result_file.h"
 
 namespace qv::unpacker {
@@ -30,28 +32,18 @@ class OpenResultFile {
   FileSystem::Handle handle_;
 };
 
-[[noreturn]] void HaltFaulty(RunState& run) {
-  if (run.winplanSectionUnwritten) {
-    Halt(1, "ERROR: Error unpacking Windows part of RST file.\r\n");
-  }
-  if (!run.unwrittenFile.empty()) {
-    Halt(0, "FATAL: Can't write " + run.settings.directory.Shown(run.unwrittenFile) + ".\r\n");
-  }
-  Halt(0, "FATAL: Error in RST file.\r\n");
-}
-
 // The player's data files and state files go to the disk as one batch: the
 // data files' write-back has started as each was closed, the state files'
 // as they are written; then all are synced, the state files moved into
 // place, and their directory synced once. Only then may the result file go.
 // False when a state file could not be written; `directorySynced` tells
 // whether the disk confirmed the directory.
-bool StoreBatch(RunState& run, const InitWords& init, bool& directorySynced) {
+bool StoreBatch(RunState& run, UnpackStatus& status, const InitWords& init, bool& directorySynced) {
   StateFileBatch state(run, init);
-  run.SyncDataFiles();
-  if (run.Faulty()) {
+  run.SyncDataFiles(status);
+  if (status.Faulty()) {
     state.ReportFailed();
-    HaltFaulty(run);
+    HaltForFailure(run, status);
   }
   bool stateWritten = state.Install();
   directorySynced = run.host.files.SyncDirectoryOf(run.PathOf(kInitFileName)) == kDosOk;
@@ -60,9 +52,9 @@ bool StoreBatch(RunState& run, const InitWords& init, bool& directorySynced) {
 }
 
 void EraseResultFile(RunState& run, const std::string& name, bool directorySynced) {
-  run.host.console.Write("Erasing " + name);
+  run.host.console.Write(Filled(messages::kErasing, {name}));
   if (!directorySynced || run.host.files.Delete(run.PathOf(name)) != kDosOk) {
-    run.host.console.Write(": Error!");
+    run.host.console.Write(messages::kEraseFailed);
   }
   run.host.console.WriteLine();
 }
@@ -72,28 +64,32 @@ void UnpackPlayer(RunState& run, int player, InitWords& init) {
   FileSystem::Handle handle;
   if (run.host.files.Open(run.PathOf(name), OpenAccess::kReadOnly, handle) != kDosOk) {
     if (run.settings.playersGiven) {
-      run.host.console.WriteLine("Can't open " + name + ".");
+      run.host.console.WriteLine(Filled(messages::kCantOpen, {std::to_string(player)}));
       run.host.console.WriteLine();
     }
     return;
   }
-  run.host.console.WriteLine("Unpacking " + name + ":");
+  run.host.console.WriteLine(Filled(messages::kUnpacking, {name}));
+  UnpackStatus status;
   {
     OpenResultFile closer(run.host.files, handle);
-    ResultReader reader(run, handle);
-    UnpackResultFile(run, reader, player);
+    status = UnpackResultFile(run, handle, player,
+                              [&run](const UnpackReport& report) { ShowNotice(run, report); });
   }
-  if (run.Faulty()) {
-    run.SyncDataFiles();
-    HaltFaulty(run);
+  // A fatal failure ends the run at once; any other once the data files
+  // written are on the disk.
+  if (status.Fatal()) HaltForFailure(run, status);
+  if (status.Faulty()) {
+    run.SyncDataFiles(status);
+    HaltForFailure(run, status);
   }
   ++run.unpackedCount;
   SetInitWord(init, player, 1);
   bool directorySynced = false;
-  bool stateWritten = StoreBatch(run, init, directorySynced);
+  bool stateWritten = StoreBatch(run, status, init, directorySynced);
   // A result file whose data or entries could not all be written stays,
   // whatever the options, so that nothing of it is lost.
-  if (run.settings.eraseResultFiles && stateWritten && !run.dataLeftOut) {
+  if (run.settings.eraseResultFiles && stateWritten && !status.dataLeftOut) {
     EraseResultFile(run, name, directorySynced);
   }
   run.host.console.WriteLine();
@@ -101,16 +97,15 @@ void UnpackPlayer(RunState& run, int player, InitWords& init) {
 
 void Close(RunState& run) {
   if (run.unpackedCount == 0) {
-    run.host.console.WriteLine("No RST files found - nothing unpacked.");
-    if (run.settings.directory.open.empty())
-      run.host.console.WriteLine("Type \"QVSPLIT /?\" for a help screen.");
+    run.host.console.WriteLine(messages::kNothingUnpacked);
+    if (run.settings.directory.open.empty()) run.host.console.WriteLine(messages::kHelpHint);
     return;
   }
   // The state files are written with each player; with option W the shared
   // control file no longer matches the players' ones.
   if (!run.settings.SharedControlFile()) run.host.files.Delete(run.PathOf("CONTROL.DAT"));
-  run.host.console.WriteLine(std::to_string(run.unpackedCount) + " RST file" +
-                             (run.unpackedCount == 1 ? "" : "s") + " unpacked.");
+  run.host.console.WriteLine(Filled(messages::kUnpackedCount, {std::to_string(run.unpackedCount),
+                                                               run.unpackedCount == 1 ? "" : "s"}));
 }
 
 std::string HelpScreen() { return kBanner + UsageScreen(); }

@@ -10,6 +10,7 @@
 
 #include "unpacker/result_reader.h"
 #include "unpacker/run_state.h"
+#include "unpacker/unpack_status.h"
 
 namespace qv::unpacker {
 
@@ -50,12 +51,16 @@ inline constexpr size_t kGenFileTailOffset = 153;
 
 using Signature = std::array<uint8_t, kSignatureSize>;
 
-// What one unpacking knows about its result file.
+// What one unpacking knows about its result file, and what it reports: its
+// status and its notices.
 struct ResultFile {
-  ResultFile(RunState& r, ResultReader& rd, int p) : run(r), reader(rd), player(p) {}
+  ResultFile(RunState& r, ResultReader& rd, UnpackStatus& s, const UnpackReporter& n, int p)
+      : run(r), reader(rd), status(s), notify(n), player(p) {}
 
   RunState& run;
   ResultReader& reader;
+  UnpackStatus& status;
+  const UnpackReporter& notify;
   int player;
   // File offsets (pointer − 1) of sections 1 to 8; element 0 unused.
   std::array<int64_t, kSectionPointerCount + 1> sections{};

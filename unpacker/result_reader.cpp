@@ -7,8 +7,9 @@
 
 namespace qv::unpacker {
 
-ResultReader::ResultReader(RunState& run, FileSystem::Handle handle, int64_t wholeFileLimit)
-    : run_(run), handle_(handle) {
+ResultReader::ResultReader(RunState& run, UnpackStatus& status, FileSystem::Handle handle,
+                           int64_t wholeFileLimit)
+    : run_(run), status_(status), handle_(handle) {
   bytes_ = run.buffers.Take();
   inMemory_ = LoadWholeFile(wholeFileLimit);
 }
@@ -43,7 +44,7 @@ void ResultReader::SeekTo(int64_t offset) {
 
 bool ResultReader::ReadExactly(void* buffer, size_t count) {
   if (ReadSome(buffer, count) == count) return true;
-  run_.resultError = true;
+  status_.Note(UnpackFailure::kFaultyResultFile);
   return false;
 }
 
@@ -75,7 +76,7 @@ size_t ResultReader::ReadFromFile(void* buffer, size_t count) {
   size_t done = 0;
   // A read the disk refuses is an error even where a short read is not.
   if (ReadFully(run_.host.files, handle_, buffer, count, done) != kDosOk) {
-    run_.resultError = true;
+    status_.Note(UnpackFailure::kFaultyResultFile);
     return 0;
   }
   return done;

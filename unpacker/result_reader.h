@@ -1,5 +1,5 @@
-// Reading the result file of one player. Reads that come up short set the
-// run's result-file error. The file is served from memory, so that the many
+// Reading the result file of one player. Reads that come up short note the
+// unpacking's status as a faulty result file. The file is served from memory, so that the many
 // small pieces of a result file cost few system calls.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include "platform/byte_buffer.h"
 #include "platform/file_system.h"
 #include "unpacker/run_state.h"
+#include "unpacker/unpack_status.h"
 
 namespace qv::unpacker {
 
@@ -21,7 +22,8 @@ class ResultReader {
   // A result file at the limits of the format takes a few megabytes.
   static constexpr int64_t kWholeFileLimit = 8 << 20;
 
-  ResultReader(RunState& run, FileSystem::Handle handle, int64_t wholeFileLimit = kWholeFileLimit);
+  ResultReader(RunState& run, UnpackStatus& status, FileSystem::Handle handle,
+               int64_t wholeFileLimit = kWholeFileLimit);
   ~ResultReader() { run_.buffers.Give(std::move(bytes_)); }
   ResultReader(const ResultReader&) = delete;
   ResultReader& operator=(const ResultReader&) = delete;
@@ -29,11 +31,11 @@ class ResultReader {
   // Goes to a file offset. An offset before the start of the file (a pointer
   // of 0) or a failed seek makes the next read fail.
   void SeekTo(int64_t offset);
-  // Reads `count` bytes; when fewer arrive, sets the result-file error and
+  // Reads `count` bytes; when fewer arrive, notes a faulty result file and
   // returns false.
   bool ReadExactly(void* buffer, size_t count);
   // Reads up to `count` bytes and returns how many arrived; coming up short
-  // is no error, but a read the disk refuses sets the result-file error.
+  // is no error, but a read the disk refuses notes a faulty result file.
   size_t ReadSome(void* buffer, size_t count);
   // The next `count` bytes where the file is held in memory, passed over as
   // a read would; null, with nothing read, when the file is not in memory or
@@ -53,6 +55,7 @@ class ResultReader {
   size_t ReadFromFile(void* buffer, size_t count);
 
   RunState& run_;
+  UnpackStatus& status_;
   FileSystem::Handle handle_;
   bool inMemory_ = false;
   ByteBuffer bytes_;

@@ -21,7 +21,8 @@ std::string Answers(const std::string& file, int64_t wholeFileLimit) {
   EXPECT_EQ(disk.files.Open("PLAYER1.RST", OpenAccess::kReadOnly, handle), 0);
   std::string answers;
   {
-    ResultReader reader(disk.run, handle, wholeFileLimit);
+    UnpackStatus status;
+    ResultReader reader(disk.run, status, handle, wholeFileLimit);
     std::mt19937 random(99);
     for (int step = 0; step < 200; ++step) {
       if (step % 3 == 0) reader.SeekTo(static_cast<int64_t>(random() % 1200) - 100);
@@ -29,7 +30,7 @@ std::string Answers(const std::string& file, int64_t wholeFileLimit) {
       size_t done = step % 2 == 0
                         ? reader.ReadSome(buffer.data(), buffer.size())
                         : (reader.ReadExactly(buffer.data(), buffer.size()) ? buffer.size() : 0);
-      answers += std::to_string(done) + (disk.run.resultError ? "!" : ".");
+      answers += std::to_string(done) + (status.Faulty() ? "!" : ".");
       answers += buffer.substr(0, done);
     }
   }

@@ -8,15 +8,15 @@ RunState::~RunState() {
   for (const UnsyncedFile& file : unsynced) host.files.Close(file.handle);
 }
 
-void RunState::SyncDataFiles() {
+void RunState::SyncDataFiles(UnpackStatus& status) {
   for (const UnsyncedFile& file : unsynced) {
     bool synced = host.files.Sync(file.handle) == kDosOk;
     synced = host.files.Close(file.handle) == kDosOk && synced;
     if (synced) continue;
     if (file.inWinplanSection) {
-      winplanSectionUnwritten = true;
+      status.Note(UnpackFailure::kUnwrittenWinplanSection);
     } else {
-      NoteUnwritten(file.path);
+      status.NoteUnwritten(file.path);
     }
   }
   unsynced.clear();

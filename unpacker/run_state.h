@@ -1,6 +1,6 @@
 // The state of one QVSPLIT run: the settings taken from the command line, the
-// control table of object checksums, and the error state of the result file
-// being unpacked. Every part of the unpacker works on one RunState.
+// control table of object checksums, and the data files waiting for their
+// sync. Every part of the unpacker works on one RunState.
 #pragma once
 
 #include <array>
@@ -14,6 +14,7 @@
 #include "platform/file_system.h"
 #include "platform/game_directory.h"
 #include "platform/process.h"
+#include "unpacker/unpack_status.h"
 
 namespace qv::unpacker {
 
@@ -57,20 +58,8 @@ struct RunState {
   Settings settings;
   ControlTable control{};
   uint16_t unpackedCount = 0;
-  // Set by a failed read or a checksum failure of the current result file.
-  bool resultError = false;
-  // The name (as built) of the first data file of the current result file
-  // that could not be created or written in full; empty when all went well.
-  std::string unwrittenFile;
   // Blocks for the result file and the data files, used again and again.
   BufferPool buffers;
-  // Set when a data file of the current result file was left out while the
-  // run goes on (it could not be created, or memory was short): the result
-  // file is kept, as its data are not all on the disk.
-  bool dataLeftOut = false;
-  // Set when a file of the Winplan section (KOREn.DAT, RACE.NM) could not be
-  // synced: the run ends as when it could not be written.
-  bool winplanSectionUnwritten = false;
   // The data files of the current result file that are written and whose
   // write-back has started, still open: SyncDataFiles waits for them all at
   // once, rather than for each in turn as it closes.
@@ -81,18 +70,14 @@ struct RunState {
   };
   std::vector<UnsyncedFile> unsynced;
 
-  // Syncs and closes the unsynced data files, noting the first that fails
-  // as unwritten (a file of the Winplan section: the section). Their result
-  // file may go only after this and a sync of their directory.
-  void SyncDataFiles();
+  // Syncs and closes the unsynced data files, noting in `status` the first
+  // that fails as unwritten (a file of the Winplan section: the section).
+  // Their result file may go only after this and a sync of their directory.
+  void SyncDataFiles(UnpackStatus& status);
 
   // The name of a file of the game directory.
   std::string PathOf(std::string_view fileName) const {
     return settings.directory.open + std::string(fileName);
-  }
-  bool Faulty() const { return resultError || !unwrittenFile.empty() || winplanSectionUnwritten; }
-  void NoteUnwritten(const std::string& path) {
-    if (unwrittenFile.empty()) unwrittenFile = path;
   }
 };
 

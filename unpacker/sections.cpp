@@ -54,7 +54,7 @@ uint32_t ByteSum(const uint8_t* data, size_t size) {
 void WriteDataFile(ResultFile& file, std::string_view extension, const Section& section,
                    const uint16_t* count, const uint8_t* records, size_t size,
                    const Signature& signature) {
-  OutputFile out(file.run, file.PathOf(section.base, extension));
+  OutputFile out(file.run, file.status, file.PathOf(section.base, extension));
   if (!out.CreateOrReport()) return;
   if (count != nullptr) {
     uint8_t word[2];
@@ -64,12 +64,6 @@ void WriteDataFile(ResultFile& file, std::string_view extension, const Section& 
   out.Write(records, size);
   out.Write(signature.data(), signature.size());
   out.Close();
-}
-
-[[noreturn]] void HaltTooLarge() {
-  Halt(0,
-       "FATAL: Empire too large. This QVSPLIT doesn't support RST chunks larger\r\n"
-       "       than 64 kB. Run QVCLEAN as soon as possible to avoid errors.\r\n");
 }
 
 // The most records a section of a checksummed kind can hold.
@@ -93,17 +87,14 @@ uint32_t SumRecords(const uint8_t* records, uint16_t count, uint32_t recordSize,
 bool ChecksumAccepted(ResultFile& file, const Section& section, uint32_t computed) {
   uint32_t expected = GetU32(file.gen.data() + section.genChecksumOffset);
   if (expected == computed) return true;
-  RunState& run = file.run;
-  if (run.settings.ignoreChecksums) {
+  const Settings& settings = file.run.settings;
+  if (settings.ignoreChecksums) {
     auto offBy = static_cast<int32_t>(expected - computed);
-    run.host.console.WriteLine("WARNING: Ignoring checksum error in " + std::string(section.item) +
-                               "s (off by " + std::to_string(offBy) + ").");
+    file.notify({UnpackNotice::kChecksumIgnored, offBy, section.item});
     return true;
   }
-  if (run.settings.extendedStatus) {
-    run.host.console.WriteLine("ERROR: Checksum error in " + std::string(section.item) + "s.");
-  }
-  run.resultError = true;
+  if (settings.extendedStatus) file.notify({UnpackNotice::kChecksumError, 0, section.item});
+  file.status.Note(UnpackFailure::kFaultyResultFile);
   return false;
 }
 
@@ -146,28 +137,24 @@ void UnpackSection(ResultFile& file, const Section& section) {
     if (!file.reader.ReadExactly(word, sizeof word)) return;
     // A negative count has no meaning: the file is faulty.
     if (GetS16(word) < 0) {
-      run.resultError = true;
+      file.status.Note(UnpackFailure::kFaultyResultFile);
       return;
     }
     count = GetU16(word);
     if (section.countAlways || run.settings.extendedStatus) {
-      run.host.console.WriteLine(RightAligned4(count) + " " + section.item +
-                                 (count == 1 ? "" : "s"));
+      file.notify({UnpackNotice::kRecordCount, count, section.item});
     }
     size = count * section.recordSize;
   } else {
     int64_t room = file.sections[kGenPointer] - file.sections[kShipPositionsPointer];
     size = room >= kLongShipPositions ? kLongShipPositions : kShortShipPositions;
   }
-  if (size > kLargestSection) HaltTooLarge();
+  if (size > kLargestSection) return file.status.Note(UnpackFailure::kSectionTooLarge);
   // The section's block is taken from the heap even where the records are
   // then used in place, in the result file held in memory, so that a short
   // heap ends the run as it always does.
   HeapBlock buffer(run.host.heap, size);
-  if (!buffer.Ok()) {
-    Halt(0,
-         "FATAL: Out of memory. You should run QVCLEAN as soon as possible to avoid errors.\r\n");
-  }
+  if (!buffer.Ok()) return file.status.Note(UnpackFailure::kNoMemoryForSection);
   const uint8_t* records = file.reader.View(size);
   if (records == nullptr) {
     if (!file.reader.ReadExactly(buffer.data(), size)) return;
@@ -196,12 +183,12 @@ void UnpackSection(ResultFile& file, const Section& section) {
 void UnpackMainSections(ResultFile& file) {
   for (const Section* section : {&kShips, &kPlanets, &kStarbases}) {
     UnpackSection(file, *section);
-    if (file.run.Faulty()) return;
+    if (file.status.Faulty()) return;
   }
   DeleteFile(file.run, file.FileName("TARGET", ".EXT"));
   for (const Section* section : {&kTargets, &kShipPositions, &kCombat}) {
     UnpackSection(file, *section);
-    if (file.run.Faulty()) return;
+    if (file.status.Faulty()) return;
   }
 }
 

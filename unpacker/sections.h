@@ -8,9 +8,9 @@
 namespace qv::unpacker {
 
 // The record sections and the ship positions, in the order they are unpacked.
-// Sets the result-file error, or notes an unwritten data file, and stops at
-// the first section that fails; may end the program when a section is too
-// large or memory is short.
+// Notes in the file's status a faulty result file, an unwritten data file, a
+// section too large or memory too short, and stops at the first section that
+// fails.
 void UnpackMainSections(ResultFile& file);
 
 }  // namespace qv::unpacker

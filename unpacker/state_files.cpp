@@ -4,6 +4,8 @@
 
 #include "platform/dos_error.h"
 #include "platform/little_endian.h"
+#include "platform/message_text.h"
+#include "unpacker/messages.h"
 
 namespace qv::unpacker {
 namespace {
@@ -30,17 +32,17 @@ void ReadStateFile(RunState& run, std::string_view fileName, uint8_t* data, size
     files.Close(handle);
   }
   if (result != kDosOk) {
-    Halt(0, "FATAL: Can't read " + run.settings.directory.Shown(path) + ".\r\n");
+    Halt(0, Filled(messages::kCantRead, {run.settings.directory.Shown(path)}) + "\r\n");
   }
 }
 
 void WarnUnwritten(RunState& run, const std::string& path) {
-  run.host.console.WriteLine("WARNING: Can't write " + run.settings.directory.Shown(path) + ".");
+  run.host.console.WriteLine(
+      Filled(messages::kStateFileUnwritten, {run.settings.directory.Shown(path)}));
 }
 
 void WarnUnconfirmed(RunState& run, const std::string& path) {
-  run.host.console.WriteLine("WARNING: " + run.settings.directory.Shown(path) +
-                             " written, but the disk did not confirm it.");
+  run.host.console.WriteLine(Filled(messages::kUnconfirmed, {run.settings.directory.Shown(path)}));
 }
 
 }  // namespace
@@ -66,17 +68,12 @@ std::string ControlFileImage(const ControlTable& table) {
   return image;
 }
 
-// A data file: a failure is noted in the run, which then ends with its fatal
-// message and keeps the result file.
-void WritePlayerControlFile(RunState& run, std::string_view fileName) {
+bool WritePlayerControlFile(RunState& run, std::string_view fileName) {
   std::string image = ControlFileImage(run.control);
   std::string path = run.PathOf(fileName);
   int result = ReplaceFile(run.host.files, path, image.data(), image.size());
-  if (result == kReplaceUnconfirmed) {
-    WarnUnconfirmed(run, path);
-  } else if (result != kDosOk) {
-    run.NoteUnwritten(path);
-  }
+  if (result == kReplaceUnconfirmed) WarnUnconfirmed(run, path);
+  return result == kDosOk || result == kReplaceUnconfirmed;
 }
 
 InitWords LoadInitFile(RunState& run) {

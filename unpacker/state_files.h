@@ -28,9 +28,9 @@ void LoadControlFile(RunState& run);
 std::string ControlFileImage(const ControlTable& table);
 
 // Writes the control table to a player's CONTRLn.DAT (option W), replacing it
-// in one step. It is a data file: a failure is noted in the run as an
-// unwritten file.
-void WritePlayerControlFile(RunState& run, std::string_view fileName);
+// in one step. It is a data file: false when it could not be written, and the
+// run then ends with its fatal message and keeps the result file.
+bool WritePlayerControlFile(RunState& run, std::string_view fileName);
 
 // Up to 22 bytes of INIT.TMP; the bytes a missing or short file lacks are 0.
 InitWords LoadInitFile(RunState& run);

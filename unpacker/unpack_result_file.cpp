@@ -49,7 +49,7 @@ void PrepareGen(ResultFile& file) {
 }
 
 void WriteGenFile(ResultFile& file) {
-  OutputFile out(file.run, file.PathOf("GEN", ".DAT"));
+  OutputFile out(file.run, file.status, file.PathOf("GEN", ".DAT"));
   if (out.CreateOrReport()) {
     out.Write(file.genFile.data(), file.genFile.size());
     out.Close();
@@ -67,14 +67,10 @@ void DeleteStaleFiles(ResultFile& file) {
     DeleteFile(file.run, file.FileName("CONTRL", ".DAT"));
 }
 
-}  // namespace
-
-void UnpackResultFile(RunState& run, ResultReader& reader, int player) {
-  run.resultError = false;
-  run.unwrittenFile.clear();
-  run.dataLeftOut = false;
-  run.winplanSectionUnwritten = false;
-  ResultFile file(run, reader, player);
+// The steps, which stop where the status says so.
+void Unpack(ResultFile& file) {
+  RunState& run = file.run;
+  ResultReader& reader = file.reader;
   reader.SeekTo(0);
   if (!ReadHeader(file)) return;
   // With option W each player's CONTRLn.DAT holds that player's objects only.
@@ -84,25 +80,38 @@ void UnpackResultFile(RunState& run, ResultReader& reader, int player) {
   PrepareGen(file);
 
   UnpackMainSections(file);
-  if (run.Faulty()) return;
+  if (file.status.Faulty()) return;
   WriteGenFile(file);
   // From here on a fault of the result file does not stop the steps after
   // it: the driver reports it at the end. Only a data file that could not be
-  // written ends the unpacking early, so that the run's fatal message names
-  // it.
+  // written (or a fatal failure) ends the unpacking early, so that the run's
+  // message names it.
   UnpackMessages(file);
-  if (!run.unwrittenFile.empty()) return;
+  if (file.status.Stopped()) return;
   DeleteStaleFiles(file);
   if (run.settings.PlayerControlFiles()) {
-    WritePlayerControlFile(run, file.FileName("CONTRL", ".DAT"));
-    if (!run.unwrittenFile.empty()) return;
+    std::string name = file.FileName("CONTRL", ".DAT");
+    if (!WritePlayerControlFile(run, name)) file.status.NoteUnwritten(run.PathOf(name));
+    if (file.status.Stopped()) return;
   }
   if (file.winplanForm && !run.settings.skipWinplanSection) {
     UnpackWinplanSection(file);
+    if (file.status.Fatal()) return;
     if (file.subVersion > 0) UnpackUfoDatabase(file);
-    if (!run.unwrittenFile.empty()) return;
+    if (file.status.Stopped()) return;
   }
   if (file.winplanForm && run.settings.targetExtFiles) AddAdditionalTargets(file);
+}
+
+}  // namespace
+
+UnpackStatus UnpackResultFile(RunState& run, FileSystem::Handle handle, int player,
+                              const UnpackReporter& notify) {
+  UnpackStatus status;
+  ResultReader reader(run, status, handle);
+  ResultFile file(run, reader, status, notify, player);
+  Unpack(file);
+  return status;
 }
 
 }  // namespace qv::unpacker

@@ -3,14 +3,16 @@
 // CONTRLn.DAT and the Winplan parts.
 #pragma once
 
-#include "unpacker/result_reader.h"
+#include "platform/file_system.h"
 #include "unpacker/run_state.h"
+#include "unpacker/unpack_status.h"
 
 namespace qv::unpacker {
 
-// Unpacks the open result file of `player`. Sets the run's result-file error
-// (or notes an unwritten data file) when the file is faulty; may end the
-// program on the fatal conditions of the sections and the Winplan part.
-void UnpackResultFile(RunState& run, ResultReader& reader, int player);
+// Unpacks the open result file of `player`, telling `notify` what it meets
+// on the way. The status says what went wrong: a faulty result file, a data
+// file not written, a fatal failure; the driver speaks for it.
+UnpackStatus UnpackResultFile(RunState& run, FileSystem::Handle handle, int player,
+                              const UnpackReporter& notify);
 
 }  // namespace qv::unpacker

@@ -54,7 +54,7 @@ bool WriteRaceNames(ResultFile& file) {
   // A block that does not arrive leaves RACE.NM alone; the read marks the
   // result file faulty.
   if (!file.reader.ReadExactly(names, sizeof names)) return true;
-  OutputFile out(file.run, file.run.PathOf("RACE.NM"), false);
+  OutputFile out(file.run, file.status, file.run.PathOf("RACE.NM"), false);
   return out.Create() && out.Write(names, sizeof names) && out.Close();
 }
 
@@ -80,10 +80,8 @@ bool WriteKoreTargets(ResultFile& file, OutputFile& kore) {
 void UnpackWinplanSection(ResultFile& file) {
   RunState& run = file.run;
   file.reader.SeekTo(file.winplanSectionOffset);
-  OutputFile kore(run, file.PathOf("KORE", ".DAT"), false);
-  if (!kore.Create()) {
-    Halt(1, "FATAL: Can't create starchart file.\r\n");
-  }
+  OutputFile kore(run, file.status, file.PathOf("KORE", ".DAT"), false);
+  if (!kore.Create()) return file.status.Note(UnpackFailure::kStarchartNotCreated);
   uint8_t header[kKoreHeaderSize] = {};
   std::memcpy(header, file.gen.data() + kGenTailOffset, 2);
   std::memcpy(header + kKoreSignatureOffset, file.dat.data(), kSignatureSize);
@@ -91,9 +89,7 @@ void UnpackWinplanSection(ResultFile& file) {
             WriteRaceNames(file) && CopyBlock(file, kore, kSecondBlockSize) &&
             WriteKoreTargets(file, kore) && kore.Write(file.dat.data(), kSignatureSize);
   ok = kore.Close() && ok;
-  if (!ok) {
-    Halt(1, "ERROR: Error unpacking Windows part of RST file.\r\n");
-  }
+  if (!ok) file.status.Note(UnpackFailure::kWinplanSectionLost);
 }
 
 void UnpackUfoDatabase(ResultFile& file) {
@@ -105,16 +101,13 @@ void UnpackUfoDatabase(ResultFile& file) {
     file.reader.SeekTo(static_cast<int64_t>(GetU32(pointer)) - 1);
     read = file.reader.ReadExactly(countBytes, sizeof countBytes);
   }
-  if (!read) {
-    run.host.console.WriteLine("ERROR: error reading extended UFO database from RST");
-    return;
-  }
+  if (!read) return file.notify({UnpackNotice::kUfoListUnreadable});
   int16_t count = GetS16(countBytes);
   if (count < kFirstExtendedUfo) return;
-  OutputFile out(run, file.PathOf("SKORE", ".DAT"));
+  OutputFile out(run, file.status, file.PathOf("SKORE", ".DAT"));
   if (!out.Create()) {
-    run.host.console.WriteLine("ERROR: can't create extended UFO database file");
-    run.dataLeftOut = true;
+    file.notify({UnpackNotice::kUfoFileNotCreated});
+    file.status.dataLeftOut = true;
     return;
   }
   uint8_t header[kSkoreHeaderSize] = {};
@@ -140,7 +133,7 @@ void UnpackUfoDatabase(ResultFile& file) {
       break;
     }
   }
-  if (!allRead) run.host.console.WriteLine("ERROR: error unpacking extended UFO database");
+  if (!allRead) file.notify({UnpackNotice::kUfoListIncomplete});
   out.Close();
 }
 
@@ -151,8 +144,7 @@ void AddAdditionalTargets(ResultFile& file) {
   if (!file.reader.ReadExactly(signature, sizeof signature)) return;
   if (std::memcmp(signature, kNoTargets, sizeof signature) == 0) return;
   if (std::memcmp(signature, kMoreTargets, sizeof signature) != 0) {
-    run.host.console.WriteLine("WARNING: Invalid KORE signature");
-    return;
+    return file.notify({UnpackNotice::kTargetSignatureWrong});
   }
   uint8_t countBytes[4];
   if (!file.reader.ReadExactly(countBytes, sizeof countBytes)) return;
@@ -161,26 +153,25 @@ void AddAdditionalTargets(ResultFile& file) {
   size_t size = static_cast<size_t>(count) * kTargetRecordSize;
   HeapBlock records(run.host.heap, size);
   if (!records.Ok()) {
-    run.host.console.WriteLine("ERROR: Not enough memory to load additional targets");
-    run.dataLeftOut = true;
+    file.notify({UnpackNotice::kNoMemoryForTargets});
+    file.status.dataLeftOut = true;
     return;
   }
   if (!file.reader.ReadExactly(records.data(), size)) {
-    run.host.console.WriteLine("ERROR: Unable to read additional targets");
-    return;
+    return file.notify({UnpackNotice::kTargetsUnreadable});
   }
   for (size_t r = 0; r < static_cast<size_t>(count); ++r) {
     uint8_t* field = records.data() + r * kTargetRecordSize + kHiddenFieldOffset;
     for (size_t i = 0; i < kHiddenFieldSize; ++i) field[i] ^= kHiddenFieldKey - i;
   }
-  OutputFile ext(run, file.PathOf("TARGET", ".EXT"));
+  OutputFile ext(run, file.status, file.PathOf("TARGET", ".EXT"));
   uint16_t before = 0;
   if (ext.OpenExisting()) {
     uint8_t word[2];
     if (ext.ReadAt(0, word, sizeof word) == sizeof word) before = GetU16(word);
   } else if (!ext.Create()) {
-    run.host.console.WriteLine("ERROR: Unable to create TARGETx.EXT");
-    run.dataLeftOut = true;
+    file.notify({UnpackNotice::kTargetFileNotCreated});
+    file.status.dataLeftOut = true;
     return;
   }
   uint16_t total = static_cast<uint16_t>(before + count);
@@ -190,9 +181,7 @@ void AddAdditionalTargets(ResultFile& file) {
   ext.Write(file.dat.data(), kSignatureSize);
   ext.WriteAt(0, word, sizeof word);
   ext.Close();
-  if (run.settings.extendedStatus) {
-    run.host.console.WriteLine(RightAligned4(total) + " contacts in TARGETx.EXT");
-  }
+  if (run.settings.extendedStatus) file.notify({UnpackNotice::kTargetsInExtFile, total});
 }
 
 }  // namespace qv::unpacker

@@ -7,8 +7,8 @@
 
 namespace qv::unpacker {
 
-// Writes KOREn.DAT and RACE.NM. Ends the program with exit code 1 when the
-// starchart file cannot be made or the section cannot be copied.
+// Writes KOREn.DAT and RACE.NM. Notes in the file's status a starchart file
+// that cannot be made or a section that cannot be copied.
 void UnpackWinplanSection(ResultFile& file);
 
 // Writes SKOREn.DAT when the list holds UFOs beyond the hundredth.
