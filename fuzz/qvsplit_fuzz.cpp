@@ -132,6 +132,9 @@ void CheckStateFiles(const qv::fuzz::FuzzHost& host, const std::vector<std::stri
     Check(control->second.size() == 6002 || control->second.size() == 9996,
           "CONTROL.DAT holds a whole control table");
   }
+  // RACE.NM, which players share, is replaced whole, however the run ends.
+  auto races = after.find(InGame("RACE.NM"));
+  Check(races == after.end() || races->second.size() == 682, "RACE.NM is whole");
 }
 
 }  // namespace

@@ -83,8 +83,8 @@ int ReadFully(FileSystem& files, FileSystem::Handle handle, void* buffer, size_t
               size_t& done);
 
 // Replacing a file. Every file that a program replaces (QVSPLIT's CONTROL.DAT,
-// INIT.TMP and CONTRLn.DAT, QVFUSE's chart.qv and spread targets, QVENROL's
-// qv-res.cfg, QVCLEAN's INIT.TMP) goes through FileReplacement, under one
+// INIT.TMP, CONTRLn.DAT and RACE.NM, QVFUSE's chart.qv and spread targets,
+// QVENROL's qv-res.cfg, QVCLEAN's INIT.TMP) goes through FileReplacement, under one
 // policy, so that a crash, a full disk or an interrupt leaves either the old
 // or the new content:
 // - A target that is read-only or a directory is refused with 5 (access

@@ -40,13 +40,18 @@ bool IsResultFile(const std::string& name) { return Upper(name).ends_with(".RST"
 
 // The erasure rule, read from the log: since the result file was opened,
 // every file the run created or wrote had no failed operation, was synced
-// after its last write, and the directory was synced after that.
+// after its last write, and the directory was synced after that. The
+// player's entries in INIT.TMP (option D or not) come after the same syncs;
+// only a file that could not be made is left out there, and its result file
+// stays.
 void ExpectResultFilesErasedOnlyWhenDataIsOnDisk(const std::vector<Operation>& log) {
   size_t segmentStart = 0;
   for (size_t i = 0; i < log.size(); ++i) {
-    const Operation& erase = log[i];
-    if (erase.kind == Kind::kOpen && IsResultFile(erase.name)) segmentStart = i + 1;
-    if (erase.kind != Kind::kDelete || erase.failed || !IsResultFile(erase.name)) continue;
+    const Operation& at = log[i];
+    if (at.kind == Kind::kOpen && IsResultFile(at.name)) segmentStart = i + 1;
+    bool erasure = at.kind == Kind::kDelete && !at.failed && IsResultFile(at.name);
+    bool entries = at.kind == Kind::kRename && !at.failed && Upper(at.target).ends_with("INIT.TMP");
+    if (!erasure && !entries) continue;
     std::map<std::string, size_t> lastWrite, lastSync;
     std::set<std::string> failed;
     size_t lastDirectorySync = 0;
@@ -65,16 +70,52 @@ void ExpectResultFilesErasedOnlyWhenDataIsOnDisk(const std::vector<Operation>& l
         if (op.kind == Kind::kSync && !op.failed) lastSync[name] = j;
       }
     }
+    const std::string what = erasure ? at.name + " erased" : "entries stored";
     for (const auto& [name, written] : lastWrite) {
       if (name.ends_with(".QVNEW")) continue;  // renamed into place, checked as a state file
-      EXPECT_FALSE(failed.count(name))
-          << erase.name << " erased after a failed operation on " << name;
-      ASSERT_TRUE(lastSync.count(name)) << name << " never synced before " << erase.name;
+      if (entries && failed.count(name)) continue;
+      EXPECT_FALSE(failed.count(name)) << what << " after a failed operation on " << name;
+      ASSERT_TRUE(lastSync.count(name)) << name << " never synced before " << what;
       EXPECT_GT(lastSync[name], written) << name << " written after its sync";
-      EXPECT_TRUE(directorySynced && lastDirectorySync > lastSync[name])
-          << "directory not synced before " << erase.name << " was erased";
+      if (erasure) {
+        EXPECT_TRUE(directorySynced && lastDirectorySync > lastSync[name])
+            << "directory not synced before " << what;
+      }
     }
   }
+}
+
+// What the unpacking of an erased result file wrote is never changed in
+// place later in the run, so that a power loss at any instant leaves it
+// whole: a later player's RACE.NM replaces the earlier one in one step.
+void ExpectErasedPlayersFilesOnlyReplacedWhole(const std::vector<Operation>& log) {
+  std::set<std::string> written, erased;  // written since the result file was opened
+  for (const Operation& op : log) {
+    std::string name = Upper(op.name);
+    if (IsResultFile(name)) {
+      if (op.kind == Kind::kOpen) written.clear();
+      if (op.kind == Kind::kDelete && !op.failed) erased.insert(written.begin(), written.end());
+      continue;
+    }
+    if (op.kind == Kind::kRename && !op.failed) written.insert(Upper(op.target));
+    if (op.kind != Kind::kCreate && op.kind != Kind::kWrite && op.kind != Kind::kDelete) continue;
+    if (name.ends_with(".QVNEW")) continue;  // a replacement, renamed into place once whole
+    EXPECT_FALSE(erased.count(name))
+        << name << ", made from an erased result file, changed in place";
+    if (op.kind != Kind::kDelete) written.insert(name);
+  }
+}
+
+// Every erasure of a result file is followed by a sync of the directory
+// before the run ends, however it ends: an erased result file must not come
+// back after a power loss.
+void ExpectErasuresSynced(const std::vector<Operation>& log) {
+  std::string unsynced;
+  for (const Operation& op : log) {
+    if (op.kind == Kind::kSyncDirectory) unsynced.clear();
+    if (op.kind == Kind::kDelete && !op.failed && IsResultFile(op.name)) unsynced = op.name;
+  }
+  EXPECT_EQ(unsynced, "") << "erased, and the directory not synced after it";
 }
 
 // A file whose sync failed is never renamed into place afterwards.
@@ -90,18 +131,27 @@ void ExpectNoUseAfterFailedSync(const std::vector<Operation>& log) {
   }
 }
 
+bool IsRaceNames(const std::string& target) { return Upper(target).ends_with("/RACE.NM"); }
+
 // A state file that cannot be written is warned about; CONTRLn.DAT (option W)
 // is a data file, whose failure is fatal. The messages show the name in its
-// DOS form.
+// DOS form. RACE.NM, which players share, is a file of the Winplan section,
+// whose failure has the section's message; when the directory is not
+// confirmed, its player's result file stays.
 const testing::ReplacementReports kReports = {
     [](const std::string& target) {
+      if (IsRaceNames(target)) {
+        return std::vector<std::string>{"ERROR: Error unpacking Windows part of RST file."};
+      }
       std::string shown = AsciiUpperCase(target);
       return std::vector<std::string>{"WARNING: Can't write " + shown + ".",
                                       "FATAL: Can't write " + shown + "."};
     },
     [](const std::string& target) {
+      if (IsRaceNames(target)) return std::string(": Error!");
       return "WARNING: " + AsciiUpperCase(target) + " written, but the disk did not confirm it.";
-    }};
+    },
+    IsRaceNames};
 
 const std::vector<std::string> kStateFiles = {"GAME/CONTROL.DAT", "GAME/INIT.TMP"};
 
@@ -137,6 +187,24 @@ int ExpectRepairedByARunWithRoom(MemoryFileSystem& disk, const std::vector<std::
   return cut;
 }
 
+// The files that players share, besides the state files: each Winplan
+// result file replaces RACE.NM.
+const std::string kRaceNames = "GAME/RACE.NM";
+
+// The state files and RACE.NM: never behind an erased result file, as the
+// run goes through the players.
+std::vector<std::string> WithRaceNames(std::vector<std::string> stateFiles) {
+  stateFiles.push_back(kRaceNames);
+  return stateFiles;
+}
+
+bool ErasesResultFiles(const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    if (arg[0] == '/' && Upper(arg).find('D') != std::string::npos) return false;
+  }
+  return true;
+}
+
 void Sweep(const Scenario& scenario) {
   // The run without faults gives the new content of every state file.
   auto setUp = [&](MemoryFileSystem& disk) {
@@ -145,6 +213,8 @@ void Sweep(const Scenario& scenario) {
   std::map<std::string, std::optional<std::string>> oldState, newState;
   std::map<std::string, std::string> after;
   const auto versions = testing::StateVersions(scenario.args, scenario.files, scenario.stateFiles);
+  const auto shared = WithRaceNames(scenario.stateFiles);
+  const auto states = testing::StatesAfterEachPlayer(scenario.args, scenario.files, shared);
   {
     MemoryFileSystem disk;
     setUp(disk);
@@ -173,11 +243,14 @@ void Sweep(const Scenario& scenario) {
       }
     }
     ExpectResultFilesErasedOnlyWhenDataIsOnDisk(files.Log());
+    ExpectErasedPlayersFilesOnlyReplacedWhole(files.Log());
+    ExpectErasuresSynced(files.Log());
     ExpectNoUseAfterFailedSync(files.Log());
     testing::ExpectReplacementsReported(files.Log(), output, kReports);
     // A result file that stays while its run went on to the end shows why.
     for (const auto& [name, bytes] : scenario.files) {
-      if (IsResultFile(name) && disk.Contents(name) && output.ends_with("unpacked.\n")) {
+      if (IsResultFile(name) && disk.Contents(name) && output.ends_with("unpacked.\n") &&
+          ErasesResultFiles(scenario.args)) {
         EXPECT_TRUE(output.find(": Error!") != std::string::npos ||
                     output.find("ERROR: ") != std::string::npos ||
                     output.find("WARNING: Can't write ") != std::string::npos)
@@ -185,15 +258,18 @@ void Sweep(const Scenario& scenario) {
       }
     }
     if (mode == Mode::kOnce) testing::ExpectNoTemporaryFileLeft(disk);
+    testing::ExpectNothingBehindAnErasedResultFile(scenario.files, states, UpperFiles(disk));
     testing::ExpectOnlyTheStoppedPlayersDataCut(scenario.files, after, UpperFiles(disk), output,
-                                                scenario.stateFiles);
+                                                shared);
     ExpectRepairedByARunWithRoom(disk, scenario.args, scenario.files, after, scenario.stateFiles);
   });
 }
 
-std::string Result(bool winplan, int targets) {
+// `raceNames` seeds the race names of a Winplan result file.
+std::string Result(bool winplan, int targets, uint8_t raceNames = 22) {
   auto contents = result_fixture::SampleResult(winplan);
   if (winplan) {
+    contents.raceNames = result_fixture::Filler(contents.raceNames.size(), raceNames);
     contents.ufos.assign(2, result_fixture::Ufo(4));
     contents.targetSignature = "1120";
     contents.additionalTargets.assign(targets, result_fixture::Target(7));
@@ -216,6 +292,31 @@ TEST(QvsplitFaultSweep, TwoResultFilesAndTheStateFiles) {
   Sweep(scenario);
 }
 
+// Both players write RACE.NM; the second replaces the first's whole.
+TEST(QvsplitFaultSweep, TwoWinplanPlayersShareTheRaceNames) {
+  Scenario scenario;
+  scenario.args = {"game"};
+  scenario.files = {{"GAME/PLAYER2.RST", Result(true, 0)},
+                    {"GAME/PLAYER4.RST", Result(true, 2, 80)},
+                    {"GAME/CONTROL.DAT", std::string(6002, '\x07')},
+                    {"GAME/INIT.TMP", std::string(22, '\x00')}};
+  scenario.stateFiles = {"GAME/CONTROL.DAT", "GAME/INIT.TMP"};
+  Sweep(scenario);
+}
+
+// With option D the result files stay, and each player's data files are on
+// the disk before its entries.
+TEST(QvsplitFaultSweep, OptionDStoresTheEntriesBehindTheData) {
+  Scenario scenario;
+  scenario.args = {"game", "/d"};
+  scenario.files = {{"GAME/PLAYER1.RST", Result(false, 0)},
+                    {"GAME/PLAYER3.RST", Result(false, 0)},
+                    {"GAME/CONTROL.DAT", std::string(6002, '\x07')},
+                    {"GAME/INIT.TMP", std::string(22, '\x00')}};
+  scenario.stateFiles = {"GAME/CONTROL.DAT", "GAME/INIT.TMP"};
+  Sweep(scenario);
+}
+
 TEST(QvsplitFaultSweep, WinplanControlFilesAndTargets) {
   Scenario scenario;
   scenario.args = {"game", "/w", "/t"};
@@ -224,6 +325,63 @@ TEST(QvsplitFaultSweep, WinplanControlFilesAndTargets) {
                     {"GAME/INIT.TMP", std::string(22, '\x00')}};
   scenario.stateFiles = {"GAME/CONTRL2.DAT", "GAME/INIT.TMP"};
   Sweep(scenario);
+}
+
+// The last erasures of a run, of a result file and, with option W, of
+// CONTROL.DAT, are made durable by one sync of the directory at the end,
+// also when a later player ends the run early. When the disk does not
+// confirm it, the warning names the erased result file.
+TEST(QvsplitErasures, TheLastErasuresAreSyncedAtTheEnd) {
+  struct Case {
+    std::vector<std::string> args;
+    bool laterFaulty;
+    std::vector<std::string> lastDeletions;  // before the last operation, the directory sync
+    std::string ending;                      // when that sync fails
+  };
+  const std::string unconfirmed =
+      "WARNING: GAME\\PLAYER4.RST erased, but the disk did not confirm it.\n"
+      "2 RST files unpacked.\n";
+  const Case cases[] = {
+      {{"game"}, false, {"GAME/PLAYER4.RST"}, "Erasing PLAYER4.RST\n\n" + unconfirmed},
+      {{"game", "/w"}, false, {"GAME/PLAYER4.RST", "GAME/CONTROL.DAT"}, unconfirmed},
+      {{"game", "/w", "/d"}, false, {"GAME/CONTROL.DAT"}, "\n\n2 RST files unpacked.\n"},
+      {{"game"}, true, {}, "FATAL: Error in RST file.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    uint64_t operations = 0;
+    for (bool fail : {false, true}) {
+      MemoryFileSystem disk;
+      disk.AddFile("GAME/PLAYER1.RST", Result(false, 0));
+      disk.AddFile("GAME/PLAYER4.RST", c.laterFaulty
+                                           ? result_fixture::Truncated(Result(false, 0), 400)
+                                           : Result(false, 0));
+      disk.AddFile("GAME/CONTROL.DAT", "old");
+      FaultyFileSystem files(disk);
+      files.FailAt(fail ? operations : 0, Mode::kOnce);
+      testing::InProcessHost run(c.args, "", &files);
+      run.Run(RunQvsplit);
+      operations = files.Operations();
+      std::vector<Operation> changes;  // the log without the opening of files
+      for (const Operation& op : files.Log()) {
+        if (op.kind != Kind::kOpen) changes.push_back(op);
+      }
+      ASSERT_GT(changes.size(), c.lastDeletions.size());
+      EXPECT_EQ(changes.back().kind, Kind::kSyncDirectory);
+      EXPECT_EQ(changes.back().failed, fail);
+      for (size_t i = 0; i < c.lastDeletions.size(); ++i) {
+        const Operation& op = changes[changes.size() - 1 - c.lastDeletions.size() + i];
+        EXPECT_EQ(op.kind, Kind::kDelete);
+        EXPECT_EQ(Upper(op.name), c.lastDeletions[i]);
+      }
+      ExpectErasuresSynced(changes);
+      if (fail) {
+        EXPECT_TRUE(run.Output().ends_with(c.ending)) << run.Output();
+      } else {
+        EXPECT_EQ(run.Output().find("WARNING"), std::string::npos) << run.Output();
+      }
+    }
+  }
 }
 
 // A read-only state file or CONTRLn.DAT is refused as a DOS create refuses
@@ -266,9 +424,11 @@ size_t TotalSize(const std::map<std::string, std::string>& files) {
 TEST(QvsplitDiskFull, ADiskThatFillsUpNeverCostsAResultFile) {
   const std::map<std::string, std::string> before = {
       {"GAME/PLAYER1.RST", Result(true, 3)},
-      {"GAME/PLAYER4.RST", Result(false, 0)},
+      {"GAME/PLAYER4.RST", Result(true, 0, 80)},
       {"GAME/CONTROL.DAT", std::string(6002, '\x07')},
       {"GAME/INIT.TMP", std::string(22, '\x00')}};
+  const auto shared = WithRaceNames(kStateFiles);
+  const auto states = testing::StatesAfterEachPlayer({"game", "/t"}, before, shared);
   std::map<std::string, std::string> after;
   {
     MemoryFileSystem disk;
@@ -300,7 +460,8 @@ TEST(QvsplitDiskFull, ADiskThatFillsUpNeverCostsAResultFile) {
         EXPECT_TRUE(versions.at(name).count(bytes)) << name;
       }
     }
-    testing::ExpectOnlyTheStoppedPlayersDataCut(before, after, now, run.Output(), kStateFiles);
+    testing::ExpectNothingBehindAnErasedResultFile(before, states, now);
+    testing::ExpectOnlyTheStoppedPlayersDataCut(before, after, now, run.Output(), shared);
     allDone = !now.count("GAME/PLAYER1.RST") && !now.count("GAME/PLAYER4.RST");
     for (const auto& [name, bytes] : before) {
       if (!IsResultFile(name) || now.count(name)) continue;

@@ -30,7 +30,7 @@ bool EndsWithIgnoringCase(std::string_view name, std::string_view end) {
 
 // The real file system, with chosen faults: writes to one file stop after a
 // number of bytes (as on a full disk), and the sync or the deletion of a file
-// fails.
+// fails. A replacement's temporary file counts as its target.
 class FaultyFiles : private HostFiles, public ForwardingFileSystem {
  public:
   FaultyFiles() : ForwardingFileSystem(files) {}
@@ -48,6 +48,14 @@ class FaultyFiles : private HostFiles, public ForwardingFileSystem {
   int Create(std::string_view name, Handle& handle) override {
     int result = ForwardingFileSystem::Create(name, handle);
     if (result == kDosOk) names_[handle] = std::string(name);
+    return result;
+  }
+  int CreateTemporary(std::string_view name, Handle& handle) override {
+    int result = ForwardingFileSystem::CreateTemporary(name, handle);
+    const std::string ending = TemporaryNameFor("");
+    if (result == kDosOk && name.ends_with(ending)) {
+      names_[handle] = std::string(name.substr(0, name.size() - ending.size()));
+    }
     return result;
   }
   int Write(Handle handle, const void* buffer, size_t count, size_t& done) override {
@@ -179,6 +187,45 @@ TEST(QvsplitFaults, AFailedSyncOfTheWinplanSectionEndsWithItsMessage) {
         << run.output;
     EXPECT_TRUE(FileExistsOnDisk(dir / "PLAYER2.RST"));
     EXPECT_FALSE(FileExistsOnDisk(dir / "INIT.TMP"));
+  }
+}
+
+// RACE.NM, which every Winplan player writes, is replaced whole: a later
+// player that cannot write it leaves the one of the player before, whose
+// result file is gone; one whose KOREn.DAT fails after it has its own in
+// place, whole.
+TEST(QvsplitFaults, AFailedWinplanSectionNeverCutsTheRaceNames) {
+  struct Case {
+    std::string shortWritesTo;
+    size_t bytesAllowed;
+    bool fourthPlayersNames;
+  };
+  const Case cases[] = {{"RACE.NM", 682, false}, {"KORE4.DAT", 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shortWritesTo);
+    TempDir dir;
+    ResultContents second = result_fixture::SampleResult(true);
+    ResultContents fourth = second;
+    fourth.raceNames = result_fixture::Filler(682, 77);
+    WriteFile(dir / "PLAYER2.RST", result_fixture::Build(second).bytes);
+    WriteFile(dir / "PLAYER4.RST", result_fixture::Build(fourth).bytes);
+    InProcessRun process;
+    process.files.shortWritesTo = c.shortWritesTo;
+    process.files.bytesAllowed = c.bytesAllowed;
+    RunResult run = process.Run({dir.path()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(
+        run.output.ends_with("Erasing PLAYER2.RST\n\nUnpacking PLAYER4.RST:\n"
+                             "   3 ships\n   5 planets\n   1 starbase\n   2 messages\n"
+                             "ERROR: Error unpacking Windows part of RST file.\n"))
+        << run.output;
+    EXPECT_FALSE(FileExistsOnDisk(dir / "PLAYER2.RST"));
+    EXPECT_TRUE(FileExistsOnDisk(dir / "PLAYER4.RST"));
+    EXPECT_TRUE(SameBytes(c.fourthPlayersNames ? fourth.raceNames : second.raceNames,
+                          ReadFile(dir / "RACE.NM").value_or("")));
+    for (const std::string& name : ListDirectory(dir.path())) {
+      EXPECT_FALSE(name.ends_with(".QVNEW")) << name;
+    }
   }
 }
 

@@ -4,7 +4,7 @@
 // first one done). Sent SIGINT or SIGTERM once it has erased a result file of
 // a large game, it ends by the signal, no temporary file stays, and every
 // result file that is gone has its data files as a whole run writes them and
-// its entries in CONTROL.DAT and INIT.TMP.
+// its entries in CONTROL.DAT and INIT.TMP; RACE.NM is never cut.
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,13 +41,16 @@ constexpr int kPlayers = 11;
 std::string ResultName(int player) { return "PLAYER" + std::to_string(player) + ".RST"; }
 
 TEST(QvsplitInterrupt, ASignalAfterAnErasureLeavesEveryErasedPlayerWhole) {
+  // RACE.NM of an earlier turn, whose result file is long gone: every player
+  // replaces it.
   std::map<std::string, std::string> before = {{"CONTROL.DAT", std::string(6002, '\x07')},
-                                               {"INIT.TMP", std::string(22, '\0')}};
+                                               {"INIT.TMP", std::string(22, '\0')},
+                                               {"RACE.NM", std::string(682, 'r')}};
   for (int player = 1; player <= kPlayers; ++player) {
     before[ResultName(player)] =
         result_fixture::Build(result_fixture::LargestResult(player, 300)).bytes;
   }
-  const std::vector<std::string> stateFiles = {"CONTROL.DAT", "INIT.TMP"};
+  const std::vector<std::string> stateFiles = {"CONTROL.DAT", "INIT.TMP", "RACE.NM"};
   const auto states = StatesAfterEachPlayer({}, before, stateFiles);
   Game whole;
   for (const auto& [name, bytes] : before) whole.Put(name, bytes);

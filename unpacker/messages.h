@@ -46,6 +46,8 @@ inline constexpr std::string_view kCantRead = "FATAL: Can't read {}.";
 inline constexpr std::string_view kStateFileUnwritten = "WARNING: Can't write {}.";
 inline constexpr std::string_view kUnconfirmed =
     "WARNING: {} written, but the disk did not confirm it.";
+inline constexpr std::string_view kErasureUnconfirmed =
+    "WARNING: {} erased, but the disk did not confirm it.";
 
 inline constexpr std::string_view kAll[] = {
     kCantOpen,
@@ -73,6 +75,7 @@ inline constexpr std::string_view kAll[] = {
     kCantRead,
     kStateFileUnwritten,
     kUnconfirmed,
+    kErasureUnconfirmed,
 };
 
 // Progress lines, which the manual page describes elsewhere.

@@ -5,7 +5,9 @@
 namespace qv::unpacker {
 
 OutputFile::~OutputFile() {
-  if (open_) {
+  // A replacement not closed is abandoned with replacement_: the old file
+  // stays.
+  if (open_ && !replacement_) {
     Checked(pending_.Flush());
     run_.host.files.Close(handle_);
   }
@@ -21,6 +23,12 @@ bool OutputFile::Opened(bool ok) {
 }
 
 bool OutputFile::Create() { return Opened(run_.host.files.Create(path_, handle_) == kDosOk); }
+
+bool OutputFile::Replace() {
+  replacement_ = std::make_unique<FileReplacement>(run_.host.files, path_);
+  handle_ = replacement_->handle();
+  return Opened(replacement_->error() == kDosOk);
+}
 
 bool OutputFile::OpenExisting() {
   return Opened(run_.host.files.Open(path_, OpenAccess::kReadWrite, handle_) == kDosOk);
@@ -48,14 +56,17 @@ bool OutputFile::Close() {
   if (!open_) return false;
   Checked(pending_.Flush());
   open_ = false;
-  FileSystem& files = run_.host.files;
-  if (!failed_ && run_.settings.eraseResultFiles) {
-    files.StartSync(handle_);
-    run_.unsynced.push_back({handle_, path_, !report_});
-    return true;
+  if (failed_) {
+    if (replacement_) {
+      replacement_->Abandon();
+    } else {
+      run_.host.files.Close(handle_);
+    }
+    return false;
   }
-  if (files.Close(handle_) != kDosOk) Fail();
-  return !failed_;
+  run_.host.files.StartSync(handle_);
+  run_.unsynced.push_back({handle_, path_, !report_, std::move(replacement_)});
+  return true;
 }
 
 }  // namespace qv::unpacker

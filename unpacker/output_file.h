@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/file_system.h"
@@ -38,6 +39,11 @@ class OutputFile {
 
   // Creates or replaces the file. False when it cannot be created.
   bool Create();
+  // For a file that players share (RACE.NM): writes a temporary file beside
+  // it, which replaces it whole once the player's files are synced, so that
+  // the earlier player's content stays until then. False when the
+  // replacement cannot be made.
+  bool Replace();
   // Opens an existing file for reading and writing.
   bool OpenExisting();
   // Create, noting a failure in `status`.
@@ -53,12 +59,12 @@ class OutputFile {
   // Reads up to `size` bytes from `offset` (for a count word kept in the
   // file); returns how many arrived. A failed seek or read fails the file.
   size_t ReadAt(int64_t offset, void* data, size_t size);
-  // Writes the bytes held and closes. When the result file is to be erased,
-  // the data go to the disk first: the file starts its write-back and is
-  // left open to the run's SyncDataFiles, which reports a failed sync or
+  // Writes the bytes held and closes. The data go to the disk before the
+  // player's entries in the state files: the file starts its write-back and
+  // is left open to the run's SyncDataFiles, which reports a failed sync or
   // close (of a file not reported, one of the Winplan section, as a failure
   // of that section). False when the file was not written in full (as far as
-  // known here).
+  // known here); a replacement is then abandoned.
   bool Close();
 
   bool Ok() const { return open_ && !failed_; }
@@ -77,6 +83,7 @@ class OutputFile {
   UnpackStatus& status_;
   std::string path_;
   bool report_;
+  std::unique_ptr<FileReplacement> replacement_;  // when made by Replace
   FileSystem::Handle handle_ = -1;
   bool open_ = false;
   bool failed_ = false;

@@ -80,28 +80,25 @@ TEST(OutputFile, ADataFileGoesToTheDiskInOneWriteAndAFailedOneIsNoted) {
 
 // The data files of a result file are synced after the last of them is
 // written, one after another, so that the disk takes their data in one go; a
-// failed sync or close is the unwritten file. Without erasing, nothing waits.
+// failed sync or close is the unwritten file. Without erasing too: the
+// player's entries in the state files follow them.
 TEST(OutputFile, TheDataFilesOfAResultFileAreSyncedTogetherAfterTheLastWrite) {
   using Kind = FaultyFileSystem::Kind;
   struct Case {
     bool erase;
     uint64_t failAt;  // 0, or the operation to fail
     std::string unwritten;
-    std::vector<std::pair<Kind, std::string>> log;
   };
   const std::vector<std::pair<Kind, std::string>> batched = {
       {Kind::kCreate, "SHIP1.DAT"}, {Kind::kWrite, "SHIP1.DAT"}, {Kind::kCreate, "GEN1.DAT"},
       {Kind::kWrite, "GEN1.DAT"},   {Kind::kSync, "SHIP1.DAT"},  {Kind::kClose, "SHIP1.DAT"},
       {Kind::kSync, "GEN1.DAT"},    {Kind::kClose, "GEN1.DAT"},
   };
-  const std::vector<std::pair<Kind, std::string>> direct = {
-      {Kind::kCreate, "SHIP1.DAT"}, {Kind::kWrite, "SHIP1.DAT"}, {Kind::kClose, "SHIP1.DAT"},
-      {Kind::kCreate, "GEN1.DAT"},  {Kind::kWrite, "GEN1.DAT"},  {Kind::kClose, "GEN1.DAT"},
-  };
-  for (const Case& c : std::vector<Case>{{true, 0, "", batched},
-                                         {true, 7, "GEN1.DAT", batched},
-                                         {true, 6, "SHIP1.DAT", batched},
-                                         {false, 0, "", direct}}) {
+  for (const Case& c : std::vector<Case>{{true, 0, ""},
+                                         {true, 7, "GEN1.DAT"},
+                                         {true, 6, "SHIP1.DAT"},
+                                         {false, 0, ""},
+                                         {false, 5, "SHIP1.DAT"}}) {
     MemoryFileSystem memory;
     FaultyFileSystem files(memory);
     testing::InProcessHost host({}, "", &files);
@@ -115,13 +112,13 @@ TEST(OutputFile, TheDataFilesOfAResultFileAreSyncedTogetherAfterTheLastWrite) {
       out.Write("data", 4);
       EXPECT_TRUE(out.Close());
     }
-    EXPECT_EQ(run.unsynced.size(), c.erase ? 2u : 0u);
+    EXPECT_EQ(run.unsynced.size(), 2u);
     run.SyncDataFiles(status);
     EXPECT_TRUE(run.unsynced.empty());
     EXPECT_EQ(status.unwrittenFile, c.unwritten) << c.failAt;
     std::vector<std::pair<Kind, std::string>> log;
     for (const auto& op : files.Log()) log.emplace_back(op.kind, op.name);
-    EXPECT_EQ(log, c.log) << c.failAt;
+    EXPECT_EQ(log, batched) << c.failAt;
     EXPECT_EQ(memory.Contents("GEN1.DAT"), "data");
   }
 }

@@ -46,17 +46,36 @@ bool StoreBatch(RunState& run, UnpackStatus& status, const InitWords& init, bool
     HaltForFailure(run, status);
   }
   bool stateWritten = state.Install();
-  directorySynced = run.host.files.SyncDirectoryOf(run.PathOf(kInitFileName)) == kDosOk;
+  directorySynced = run.SyncDirectory();
   state.Confirm(directorySynced);
   return stateWritten;
 }
 
 void EraseResultFile(RunState& run, const std::string& name, bool directorySynced) {
   run.host.console.Write(Filled(messages::kErasing, {name}));
-  if (!directorySynced || run.host.files.Delete(run.PathOf(name)) != kDosOk) {
+  std::string path = run.PathOf(name);
+  if (!directorySynced || run.host.files.Delete(path) != kDosOk) {
     run.host.console.Write(messages::kEraseFailed);
+  } else {
+    run.unconfirmedErasures.push_back(path);
+    run.directoryChanged = true;
   }
   run.host.console.WriteLine();
+}
+
+// The last erasures of the run (and CONTROL.DAT's deletion with option W)
+// are made durable by one more sync of the directory; without it a result
+// file could come back after a power loss and be unpacked over the player's
+// work.
+void ConfirmErasures(RunState& run) {
+  if (!run.directoryChanged) return;
+  if (run.SyncDirectory()) return;
+  for (const std::string& path : run.unconfirmedErasures) {
+    run.host.console.WriteLine(
+        Filled(messages::kErasureUnconfirmed, {run.settings.directory.Shown(path)}));
+  }
+  run.unconfirmedErasures.clear();
+  run.directoryChanged = false;
 }
 
 void UnpackPlayer(RunState& run, int player, InitWords& init) {
@@ -103,7 +122,11 @@ void Close(RunState& run) {
   }
   // The state files are written with each player; with option W the shared
   // control file no longer matches the players' ones.
-  if (!run.settings.SharedControlFile()) run.host.files.Delete(run.PathOf("CONTROL.DAT"));
+  if (!run.settings.SharedControlFile() &&
+      run.host.files.Delete(run.PathOf("CONTROL.DAT")) == kDosOk) {
+    run.directoryChanged = true;
+  }
+  ConfirmErasures(run);
   run.host.console.WriteLine(Filled(messages::kUnpackedCount, {std::to_string(run.unpackedCount),
                                                                run.unpackedCount == 1 ? "" : "s"}));
 }

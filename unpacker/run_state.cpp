@@ -5,13 +5,30 @@
 namespace qv::unpacker {
 
 RunState::~RunState() {
-  for (const UnsyncedFile& file : unsynced) host.files.Close(file.handle);
+  // A run that stops early leaves the data files as they are written; so a
+  // shared file written whole (the RACE.NM of a player whose Winplan section
+  // then failed) is moved into place too, never a cut one.
+  for (const UnsyncedFile& file : unsynced) {
+    if (file.replacement) {
+      file.replacement->Install();
+    } else {
+      host.files.Close(file.handle);
+    }
+  }
+  // A run that stops early still makes its erasures durable; it has its own
+  // message already.
+  if (directoryChanged) SyncDirectory();
 }
 
 void RunState::SyncDataFiles(UnpackStatus& status) {
   for (const UnsyncedFile& file : unsynced) {
-    bool synced = host.files.Sync(file.handle) == kDosOk;
-    synced = host.files.Close(file.handle) == kDosOk && synced;
+    bool synced = false;
+    if (file.replacement) {
+      synced = file.replacement->Install() == kDosOk;
+    } else {
+      synced = host.files.Sync(file.handle) == kDosOk;
+      synced = host.files.Close(file.handle) == kDosOk && synced;
+    }
     if (synced) continue;
     if (file.inWinplanSection) {
       status.Note(UnpackFailure::kUnwrittenWinplanSection);
@@ -20,6 +37,13 @@ void RunState::SyncDataFiles(UnpackStatus& status) {
     }
   }
   unsynced.clear();
+}
+
+bool RunState::SyncDirectory() {
+  if (host.files.SyncDirectoryOf(PathOf(kInitFileName)) != kDosOk) return false;
+  unconfirmedErasures.clear();
+  directoryChanged = false;
+  return true;
 }
 
 void DeleteFile(RunState& run, std::string_view fileName) {

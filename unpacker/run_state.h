@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,7 +50,8 @@ using ControlTable = std::array<uint32_t, kControlEntries + 1>;
 
 struct RunState {
   explicit RunState(Host& h) : host(h) {}
-  // Closes the data files still unsynced, when a run stops early.
+  // Closes the data files still unsynced, when a run stops early, and syncs
+  // the directory after an erasure not yet synced.
   ~RunState();
   RunState(const RunState&) = delete;
   RunState& operator=(const RunState&) = delete;
@@ -67,13 +69,27 @@ struct RunState {
     FileSystem::Handle handle;
     std::string path;
     bool inWinplanSection;  // KOREn.DAT or RACE.NM, whose failure has a message of its own
+    // A file that players share (RACE.NM) is written to a temporary file,
+    // which replaces it once synced: it holds an earlier player's content,
+    // whose result file may be gone, until this player's is whole.
+    std::unique_ptr<FileReplacement> replacement;
   };
   std::vector<UnsyncedFile> unsynced;
+  // The result files erased since the game directory was last synced: their
+  // deletion is not yet sure to survive a power loss.
+  std::vector<std::string> unconfirmedErasures;
+  // Set when a deletion (a result file, or CONTROL.DAT with option W) waits
+  // for a sync of the game directory.
+  bool directoryChanged = false;
 
-  // Syncs and closes the unsynced data files, noting in `status` the first
-  // that fails as unwritten (a file of the Winplan section: the section).
-  // Their result file may go only after this and a sync of their directory.
+  // Syncs and closes the unsynced data files, and moves the shared ones into
+  // place, noting in `status` the first that fails as unwritten (a file of
+  // the Winplan section: the section). Their result file may go only after
+  // this and a sync of their directory.
   void SyncDataFiles(UnpackStatus& status);
+  // Syncs the game directory, which makes the deletions before it durable;
+  // false when the disk did not confirm it.
+  bool SyncDirectory();
 
   // The name of a file of the game directory.
   std::string PathOf(std::string_view fileName) const {

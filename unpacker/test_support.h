@@ -99,6 +99,34 @@ inline std::vector<StateFiles> StatesAfterEachPlayer(
   return states;
 }
 
+// Each file of `states` (StatesAfterEachPlayer over `before`) holds in `now`
+// what it held once the last player whose result file is gone from `now` was
+// unpacked, or once a later one was. So the state files and RACE.NM, which
+// players share, never go back behind an erased result file, nor are they
+// ever cut.
+inline void ExpectNothingBehindAnErasedResultFile(const std::map<std::string, std::string>& before,
+                                                  const std::vector<StateFiles>& states,
+                                                  const std::map<std::string, std::string>& now) {
+  // The result files by player, in the order of `states`.
+  std::map<int, std::string> resultFiles;
+  for (const auto& [name, bytes] : before) {
+    if (name.ends_with(".RST")) resultFiles[PlayerOfFile(name)] = name;
+  }
+  size_t atLeast = 0, index = 0;
+  for (const auto& [player, name] : resultFiles) {
+    ++index;
+    if (!now.count(name)) atLeast = index;
+  }
+  for (const auto& [name, content] : states.front()) {
+    auto found = now.find(name);
+    std::optional<std::string> is;
+    if (found != now.end()) is = found->second;
+    bool held = false;
+    for (size_t i = atLeast; i < states.size(); ++i) held = held || states[i].at(name) == is;
+    EXPECT_TRUE(held) << name << " is cut, or older than an erased result file";
+  }
+}
+
 // Every content each state file may have after such a run, however it ends.
 inline std::map<std::string, std::set<std::optional<std::string>>> StateVersions(
     const std::vector<std::string>& args, const std::map<std::string, std::string>& before,

@@ -16,9 +16,10 @@ namespace {
 
 using result_fixture::ResultContents;
 
+// A replacement's temporary file counts as its target.
 bool EndsWith(std::string_view name, const std::set<std::string>& endings) {
   for (const std::string& ending : endings) {
-    if (name.ends_with(ending)) return true;
+    if (name.ends_with(ending) || name.ends_with(TemporaryNameFor(ending))) return true;
   }
   return false;
 }
@@ -34,6 +35,12 @@ class FailingFiles : public ForwardingFileSystem {
   int Create(std::string_view name, Handle& handle) override {
     if (EndsWith(name, noCreate)) return kDosAccessDenied;
     int result = ForwardingFileSystem::Create(name, handle);
+    if (result == kDosOk && EndsWith(name, noWrite)) full_.insert(handle);
+    return result;
+  }
+  int CreateTemporary(std::string_view name, Handle& handle) override {
+    if (EndsWith(name, noCreate)) return kDosAccessDenied;
+    int result = ForwardingFileSystem::CreateTemporary(name, handle);
     if (result == kDosOk && EndsWith(name, noWrite)) full_.insert(handle);
     return result;
   }

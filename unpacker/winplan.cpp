@@ -55,7 +55,7 @@ bool WriteRaceNames(ResultFile& file) {
   // result file faulty.
   if (!file.reader.ReadExactly(names, sizeof names)) return true;
   OutputFile out(file.run, file.status, file.run.PathOf("RACE.NM"), false);
-  return out.Create() && out.Write(names, sizeof names) && out.Close();
+  return out.Replace() && out.Write(names, sizeof names) && out.Close();
 }
 
 // The target part of KOREn.DAT: false when the records could not be copied.

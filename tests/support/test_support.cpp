@@ -474,7 +474,7 @@ void ExpectOnlyTheStoppedPlayersDataCut(const std::map<std::string, std::string>
       continue;
     }
     std::string base = baseName(name);
-    EXPECT_TRUE(stopped > 0 && (PlayerOfFile(base) == stopped || base == "RACE.NM"))
+    EXPECT_TRUE(stopped > 0 && PlayerOfFile(base) == stopped)
         << name << " is neither old nor new, nor a file of the player the run stopped at";
     EXPECT_TRUE(resultFileStays) << name << " is cut, and " << resultFile << " is gone";
   }
@@ -602,7 +602,8 @@ void ExpectReplacementsReported(const std::vector<FaultyFileSystem::Operation>& 
       EXPECT_TRUE(unconfirmedReported && !failureReported)
           << r.target << " in place but not confirmed, reported otherwise:\n"
           << output;
-    } else if (r.confirmed && !r.failed && !reportedTargets.count(r.target)) {
+    } else if (r.confirmed && !r.failed && !reportedTargets.count(r.target) &&
+               !(reports.sharedTexts && reports.sharedTexts(r.target))) {
       EXPECT_FALSE(failureReported || unconfirmedReported)
           << r.target << " replaced, but reported as not:\n"
           << output;

@@ -236,9 +236,13 @@ void ExpectNoTemporaryFileLeft(const MemoryFileSystem& disk);
 // What a program says about a replacement of `target` (the name as the program
 // built it): any one of `failed` when it failed before the rename, and
 // `unconfirmed` when the rename was done but the directory not synced.
+// `sharedTexts`, when set, is true for a target whose texts other failures
+// give too (QVSPLIT's RACE.NM, reported as its Winplan section): a
+// replacement of it that met no failure is not held to their absence.
 struct ReplacementReports {
   std::function<std::vector<std::string>(const std::string& target)> failed;
   std::function<std::string(const std::string& target)> unconfirmed;
+  std::function<bool(const std::string& target)> sharedTexts = {};
 };
 
 // The oracle of the fault sweeps, from the log of a run and its console
@@ -260,10 +264,10 @@ int PlayerOfFile(const std::string& name);
 // message; the files written from it on may be cut or empty. So besides
 // files as they were `before` and as a run with room leaves them
 // (`withRoom`), `now` holds only data files of the player named in the last
-// "Unpacking PLAYERn.RST:" line of `output`, or the RACE.NM of its Winplan
-// part; and then that player's result file is still there. State files and
-// temporary files are left to their own checks. Names are as on the disk,
-// compared ignoring case.
+// "Unpacking PLAYERn.RST:" line of `output`; and then that player's result
+// file is still there. `stateFiles` (the state files, and RACE.NM where
+// players before the last write it too) and temporary files are left to
+// their own checks. Names are as on the disk, compared ignoring case.
 void ExpectOnlyTheStoppedPlayersDataCut(const std::map<std::string, std::string>& before,
                                         const std::map<std::string, std::string>& withRoom,
                                         const std::map<std::string, std::string>& now,
