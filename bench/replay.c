@@ -7,7 +7,8 @@
  * (names that were missing included) and writes the console output with one
  * writev. Durable (third parameter "durable"): write-back of each output
  * starts as it is written, and at each "S" of the plan every output written
- * since the last one is synced and closed and the directory synced.
+ * since the last one is synced and closed and the directory synced, as it is
+ * at the last "S" after a deletion, so that the last erasure is durable too.
  *
  *     replay PLAN SIZE [durable]
  *
@@ -159,6 +160,7 @@ static int Replay(int argc, char** argv) {
   struct iovec pieces[MAX_PIECES];
   long pending[MAX_PENDING];
   int pendingCount = 0;
+  int deleted = 0; /* a name deleted since the last sync of the directory */
   long directory = -1;
   if (durable && (directory = Open(".", O_RDONLY | O_DIRECTORY)) < 0) Fail("no directory");
   while (cursor < plan + header) {
@@ -209,14 +211,15 @@ static int Replay(int argc, char** argv) {
         pending[pendingCount++] = fd;
       }
     } else if (kind == 'D') {
-      Call(SYS_unlinkat, AT_FDCWD, (long)Name(&cursor, name), 0, 0, 0, 0);
+      if (Call(SYS_unlinkat, AT_FDCWD, (long)Name(&cursor, name), 0, 0, 0, 0) == 0) deleted = 1;
     } else if (kind == 'S') {
-      if (durable && pendingCount) {
+      if (durable && (pendingCount || deleted)) {
         for (int i = 0; i < pendingCount; ++i) {
           if (Call(SYS_fsync, pending[i], 0, 0, 0, 0, 0) != 0) Fail("cannot sync");
           Close(pending[i]);
         }
         pendingCount = 0;
+        deleted = 0;
         if (Call(SYS_fsync, directory, 0, 0, 0, 0, 0) != 0) Fail("cannot sync the directory");
       }
     } else if (kind == 'O') {
