@@ -181,6 +181,48 @@ TEST(QvcleanUndeletable, APartlyCleanedPlayerStaysInTheRecord) {
   }
 }
 
+// The disk does not confirm the deletions: INIT.TMP, which would say that
+// their players are gone, is neither rewritten nor deleted (nor CONTROL.DAT
+// with it), and the run says so.
+TEST(QvcleanUnconfirmedDeletions, KeepTheRecordAsItWas) {
+  const struct {
+    std::vector<std::string> args;
+    std::string lines;
+  } cases[] = {
+      {{"game", "3"}, "Player 3 files deleted.\n1 player's files remain.\n"},
+      {{"game", "3", "5"}, "Player 3 files deleted.\nPlayer 5 files deleted.\n"},
+  };
+  for (const auto& c : cases) {
+    // The first directory sync, by its count among the operations that
+    // change the disk (the openings in the log are not counted).
+    uint64_t firstSync = 0;
+    {
+      MemoryFileSystem disk;
+      SetUpGame(disk);
+      FaultyFileSystem files(disk);
+      testing::InProcessHost run(c.args, "", &files);
+      run.Run(RunQvclean);
+      for (const auto& op : files.Log()) {
+        if (op.kind == FaultyFileSystem::Kind::kOpen) continue;
+        ++firstSync;
+        if (op.kind == FaultyFileSystem::Kind::kSyncDirectory) break;
+      }
+    }
+    MemoryFileSystem disk;
+    SetUpGame(disk);
+    FaultyFileSystem files(disk);
+    files.FailAt(firstSync, FaultyFileSystem::Mode::kOnce);
+    testing::InProcessHost run(c.args, "", &files);
+    EXPECT_EQ(run.Run(RunQvclean), 0);
+    std::string ending = c.args.size() > 2 ? "No player data files remain.\n" : "";
+    EXPECT_TRUE(testing::SameBytes(kBanner + c.lines + std::string(kWarning) + "\n" + ending,
+                                   run.Output()));
+    EXPECT_EQ(disk.Contents("GAME/INIT.TMP"), fixture::InitTmpFor({3, 5}));
+    EXPECT_EQ(disk.Contents("GAME/CONTROL.DAT"), fixture::ControlDat());
+    EXPECT_FALSE(disk.Contents("GAME/SHIP3.DAT"));
+  }
+}
+
 // INIT.TMP that cannot be read leaves the players left unknown: the run says
 // so and deletes nothing, rather than count every player as absent and
 // delete the record of the others with CONTROL.DAT. A read that comes up

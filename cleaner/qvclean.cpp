@@ -39,11 +39,13 @@ class Cleaner {
   void DeletePlayerFiles(int player);
   void CleanPlayer(int player, bool reportMissing);
   int PlayersLeft() const;
+  bool DeletionsOnDisk();
 
   Host& host_;
   const Settings& settings_;
   InitFileBytes table_{};
   int deletedFiles_ = 0;
+  bool deletedAny_ = false;
   // Files of the current player that exist but could not be deleted.
   int keptFiles_ = 0;
   // Players of whom a file stays, whatever INIT.TMP says of them.
@@ -79,6 +81,7 @@ void Cleaner::DeleteFile(std::string_view name) {
     return;
   }
   ++deletedFiles_;
+  deletedAny_ = true;
   if (settings_.verbose) host_.console.WriteLine(" - " + std::string(name));
 }
 
@@ -118,6 +121,16 @@ int Cleaner::PlayersLeft() const {
   return left;
 }
 
+// The record may say that a player is clean only once its files are gone for
+// good: the deletions reach the disk before INIT.TMP is replaced or deleted,
+// or else a crash could keep the new record and bring the files back. False
+// when the disk did not confirm them; the record then stays as it was.
+bool Cleaner::DeletionsOnDisk() {
+  if (!deletedAny_ || host_.files.SyncDirectoryOf(PathOf(kInitFileName)) == kDosOk) return true;
+  host_.console.WriteLine(messages::kCouldNotWriteInit);
+  return false;
+}
+
 int Cleaner::Run() {
   // Without the record, the players left are not known: nothing is touched.
   if (ReadInitTable(host_.files, PathOf(kInitFileName), table_) != kDosOk) {
@@ -136,6 +149,7 @@ int Cleaner::Run() {
   DeleteList(kWorkFileList);
   if (left > 0) {
     host_.console.WriteLine(Filled(messages::kPlayersLeft, {std::to_string(left)}));
+    if (!DeletionsOnDisk()) return 0;
     int written = WriteInitTable(host_.files, PathOf(kInitFileName), table_);
     if (written == kReplaceUnconfirmed) {
       host_.console.WriteLine(messages::kInitUnconfirmed);
@@ -144,7 +158,7 @@ int Cleaner::Run() {
     }
     return 0;
   }
-  DeleteList(kRecordFileList);
+  if (DeletionsOnDisk()) DeleteList(kRecordFileList);
   if (settings_.longKept) DeleteList(kSettingsFileList);
   if (settings_.playersGiven || cleanedPlayers_ > 0) {
     host_.console.WriteLine(messages::kNoneLeft);

@@ -31,8 +31,10 @@ std::unique_ptr<ResourceFile> OpenChainOrEnd(Host& host, std::vector<std::string
   return std::move(chain.head);
 }
 
-std::unique_ptr<HeapBlock> PageOrEnd(Host& host, ResourceFile& chain, int16_t id) {
+std::unique_ptr<HeapBlock> PageOrEnd(Host& host, ResourceFile& chain, int16_t id,
+                                     const std::function<void()>& beforeEnd) {
   LoadedPage loaded = LoadPage(host, chain, id);
+  if (loaded.status != ChainStatus::kOk && beforeEnd) beforeEnd();
   switch (loaded.status) {
     case ChainStatus::kOk:
       return std::move(loaded.page);

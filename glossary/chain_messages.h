@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +19,9 @@ namespace qv::glossary {
 std::unique_ptr<ResourceFile> OpenChainOrEnd(Host& host, std::vector<std::string>& read);
 
 // LoadPage; ends the run (exit code 0) when the page cannot be loaded, and
-// with the run-time error 203 when its memory runs out after all.
-std::unique_ptr<HeapBlock> PageOrEnd(Host& host, ResourceFile& chain, int16_t id);
+// with the run-time error 203 when its memory runs out after all. `beforeEnd`,
+// when set, runs first.
+std::unique_ptr<HeapBlock> PageOrEnd(Host& host, ResourceFile& chain, int16_t id,
+                                     const std::function<void()>& beforeEnd = {});
 
 }  // namespace qv::glossary

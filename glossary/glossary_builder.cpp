@@ -27,13 +27,13 @@ class Glossary {
 
   void WriteHeader() {
     if (entry_.headerPage <= 0) return;
-    std::unique_ptr<HeapBlock> page = PageOrEnd(host_, chain_, entry_.headerPage);
+    std::unique_ptr<HeapBlock> page = Page(entry_.headerPage);
     PageLines lines(page->data(), page->size());
     while (!lines.AtEnd()) output_.WriteLine(lines.Next());
   }
 
   void WriteIndexEntry() {
-    std::unique_ptr<HeapBlock> page = PageOrEnd(host_, chain_, entry_.startPage);
+    std::unique_ptr<HeapBlock> page = Page(entry_.startPage);
     output_.Say(". Converting...\r\n");
     PageLines lines(page->data(), page->size());
     while (!lines.AtEnd()) ProcessIndexLine(lines.Next());
@@ -52,8 +52,14 @@ class Glossary {
   }
 
  private:
+  // A page that cannot be loaded ends the run with the glossary as far as it
+  // got: what was written is moved into place.
+  std::unique_ptr<HeapBlock> Page(int16_t number) {
+    return PageOrEnd(host_, chain_, number, [this] { output_.Close(); });
+  }
+
   void WritePage(int16_t number) {
-    std::unique_ptr<HeapBlock> page = PageOrEnd(host_, chain_, number);
+    std::unique_ptr<HeapBlock> page = Page(number);
     output_.Write(ConvertPage(page->data(), page->size()));
   }
 
@@ -97,7 +103,7 @@ class Glossary {
   }
 
   void ScanPage(int16_t number) {
-    std::unique_ptr<HeapBlock> page = PageOrEnd(host_, chain_, number);
+    std::unique_ptr<HeapBlock> page = Page(number);
     PageLines lines(page->data(), page->size());
     while (!lines.AtEnd()) {
       std::string line = lines.Next().str();

@@ -12,7 +12,8 @@ namespace qv::glossary {
 
 // Writes the glossary of `entry` through `output`. Warns of an entry type that
 // is neither index nor tree and of invalid cross references; ends the run
-// (exit code 0) when a page cannot be loaded.
+// (exit code 0) when a page cannot be loaded, with the glossary as far as it
+// got in place.
 void WriteEntry(Host& host, ResourceFile& chain, const MenuEntry& entry, GlossaryOutput& output);
 
 }  // namespace qv::glossary

@@ -15,8 +15,10 @@ bool IsSafeOutputName(const Text& name) {
 
 GlossaryOutput::GlossaryOutput(Host& host, const Text& name)
     : host_(host),
-      file_(host.files, name, DosFileStream::kCreate),
-      text_(host.files, file_.Handle) {}
+      name_(name.str()),
+      replacement_(host.files, name.view()),
+      created_(replacement_.error() == kDosOk),
+      text_(host.files, replacement_.handle()) {}
 
 void GlossaryOutput::Write(std::string_view text) {
   constexpr size_t kLargestWrite = 32768;
@@ -38,14 +40,23 @@ void GlossaryOutput::Say(std::string_view text) {
 }
 
 void GlossaryOutput::Close() {
-  // What is still held goes to the file first; a full disk may show only at
-  // the close.
   text_.Flush();
-  if (file_.Close() != kDosOk && !Failed()) text_.Error(kStreamWriteError, 0);
+  if (Failed()) {
+    replacement_.Abandon();
+    return;
+  }
+  int committed = replacement_.Commit();
+  if (committed == kReplaceUnconfirmed) {
+    unconfirmed_ = true;
+  } else if (committed != kDosOk) {
+    text_.Error(kStreamWriteError, static_cast<int16_t>(committed));
+  }
 }
 
 void GlossaryOutput::ReportFailure() {
-  text_.Flush();
+  if (unconfirmed_) {
+    host_.console.WriteLine(Filled(messages::kUnconfirmed, {name_}));
+  }
   if (!Failed()) return;
   text_.ClearError();
   host_.console.WriteLine(messages::kWriteFailed);

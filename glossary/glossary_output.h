@@ -1,15 +1,20 @@
 // The glossary text file being written, and the console messages that go with
-// it. After the first failed write, every further write, to the file and to
-// the console alike, is skipped, so that the failure is reported once at the
-// end. The text goes to the file in large blocks; what is held is written
-// before each console message, so that a message never follows a failure.
+// it. The file is replaced as every file of the suite is (FileReplacement):
+// the text goes to a temporary file beside it, and an existing glossary stays
+// as it was until the new one is complete. After the first failed write,
+// every further write, to the file and to the console alike, is skipped, so
+// that the failure is reported once at the end. The text goes to the file in
+// large blocks; what is held is written before each console message, so that
+// a message never follows a failure.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "common/buffered_streams.h"
 #include "common/stream.h"
 #include "common/text.h"
+#include "platform/file_system.h"
 #include "platform/process.h"
 
 namespace qv::glossary {
@@ -21,13 +26,13 @@ bool IsSafeOutputName(const Text& name);
 
 class GlossaryOutput {
  public:
-  // Creates (or empties) the file; Created() tells whether that worked.
+  // Starts the replacement of the file; Created() tells whether that worked.
+  // A run that ends before Close leaves the old file as it was.
   GlossaryOutput(Host& host, const Text& name);
-  ~GlossaryOutput() { text_.Flush(); }  // what is held goes to the file however a run ends
   GlossaryOutput(const GlossaryOutput&) = delete;
   GlossaryOutput& operator=(const GlossaryOutput&) = delete;
 
-  bool Created() const { return file_.Handle != -1; }
+  bool Created() const { return created_; }
   // A failure of text not yet handed to the file shows once it is.
   bool Failed() const { return text_.Status != kStreamOk; }
 
@@ -35,16 +40,21 @@ class GlossaryOutput {
   void WriteLine(std::string_view text);
   // A console message, skipped after a failure.
   void Say(std::string_view text);
-  // Closes the file; a failed close (a full disk may show only then) counts
-  // as a failed write.
+  // Moves what was written into place, complete or not, when every write
+  // succeeded; a failed write keeps the old file. A failed commit (a full disk
+  // may show only then) counts as a failed write.
   void Close();
-  // Reports a remembered failure once; the file may be incomplete.
+  // Reports a remembered failure once (the file may be incomplete), or a
+  // glossary in place that the disk did not confirm.
   void ReportFailure();
 
  private:
   Host& host_;
-  DosFileStream file_;
-  WriteBehindStream text_;  // over file_'s handle
+  std::string name_;
+  FileReplacement replacement_;
+  bool created_;
+  bool unconfirmed_ = false;
+  WriteBehindStream text_;  // over the temporary file
 };
 
 }  // namespace qv::glossary

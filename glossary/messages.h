@@ -19,6 +19,8 @@ inline constexpr std::string_view kInvalidCrossReference =
 inline constexpr std::string_view kWriteFailed =
     "WARNING: An I/O error occured while converting. The file\r\n"
     "         may be incomplete.";
+inline constexpr std::string_view kUnconfirmed =
+    "WARNING: {} written, but the disk did not confirm it.";
 inline constexpr std::string_view kInvalidEntryType = "WARNING: Invalid entry type `{}'.";
 // After an empty line.
 inline constexpr std::string_view kNoEntries =
@@ -26,9 +28,10 @@ inline constexpr std::string_view kNoEntries =
 inline constexpr std::string_view kNoneChosen = "WARNING: No entry was chosen; nothing written.";
 
 inline constexpr std::string_view kAll[] = {
-    kCantOpenMain,   kFileNotLoaded,    kFileInvalid, kConfigUnreadable,
-    kPageUnreadable, kOutOfMemory,      kCantCreate,  kInvalidCrossReference,
-    kWriteFailed,    kInvalidEntryType, kNoEntries,   kNoneChosen,
+    kCantOpenMain,   kFileNotLoaded, kFileInvalid,      kConfigUnreadable,
+    kPageUnreadable, kOutOfMemory,   kCantCreate,       kInvalidCrossReference,
+    kWriteFailed,    kUnconfirmed,   kInvalidEntryType, kNoEntries,
+    kNoneChosen,
 };
 
 }  // namespace qv::glossary::messages

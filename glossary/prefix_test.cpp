@@ -67,10 +67,9 @@ void SetUpLargeGame(MemoryFileSystem& disk) {
 constexpr char kEntry[] = "b\n", kGlossary[] = "RULES.TXT";
 
 // Every disk-changing operation fails in turn, once or from then on: the
-// glossary is written whole, or the run says it is not (a failed close too:
-// the data may not be on the disk).
-TEST(QvtopicsFaultSweep, AGlossaryThatIsNotWholeIsReported) {
-  const std::string warning = "WARNING: An I/O error occured while converting.";
+// glossary is there whole or not at all, a replacement that failed is
+// reported, and so is one that the disk did not confirm.
+TEST(QvtopicsFaultSweep, AGlossaryIsWholeOrAbsentAndAFailureIsReported) {
   std::optional<std::string> whole;
   {
     MemoryFileSystem disk;
@@ -83,18 +82,24 @@ TEST(QvtopicsFaultSweep, AGlossaryThatIsNotWholeIsReported) {
     ASSERT_TRUE(whole.has_value());
     ASSERT_GT(whole->size(), WriteBehindStream::kBlockSize);
   }
-  testing::SweepFaults(
-      SetUpLargeGame, [&](MemoryFileSystem& disk, FaultyFileSystem& files, FaultyFileSystem::Mode) {
-        testing::InProcessHost run({}, kEntry, &files);
-        EXPECT_EQ(run.Run(RunQvtopics), 0);
-        SCOPED_TRACE(run.Output());
-        bool glossaryFault = false;
-        for (const auto& op : files.Log()) glossaryFault |= op.failed && op.name == kGlossary;
-        if (glossaryFault || disk.Contents(kGlossary) != whole) {
-          EXPECT_TRUE(run.Output().find(warning) != std::string::npos ||
-                      run.Output().ends_with("Can't create " + std::string(kGlossary) + ".\n"));
-        }
-      });
+  const testing::ReplacementReports reports = {
+      [](const std::string& target) {
+        return std::vector<std::string>{"WARNING: An I/O error occured while converting.",
+                                        "Can't create " + target + "."};
+      },
+      [](const std::string& target) {
+        return "WARNING: " + target + " written, but the disk did not confirm it.";
+      }};
+  testing::SweepFaults(SetUpLargeGame, [&](MemoryFileSystem& disk, FaultyFileSystem& files,
+                                           FaultyFileSystem::Mode mode) {
+    testing::InProcessHost run({}, kEntry, &files);
+    EXPECT_EQ(run.Run(RunQvtopics), 0);
+    SCOPED_TRACE(run.Output());
+    auto glossary = disk.Contents(kGlossary);
+    EXPECT_TRUE(!glossary || glossary == whole) << glossary->size() << " bytes";
+    testing::ExpectReplacementsReported(files.Log(), run.Output(), reports);
+    if (mode == FaultyFileSystem::Mode::kOnce) testing::ExpectNoTemporaryFileLeft(disk);
+  });
 }
 
 // Every read fails in turn, part-way or short, once or from then on: the

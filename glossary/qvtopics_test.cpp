@@ -1,12 +1,15 @@
 // End-to-end runs of qvtopics on resource files built in a fresh directory:
 // the menu and its answers, index and tree entries, the markup, the chain of
 // additional resource files, and every way a run ends early.
-#include <gtest/gtest.h>
-#include <unistd.h>
+#include "glossary/qvtopics.h"
 
+#include <gtest/gtest.h>
+
+#include <map>
 #include <string>
 
 #include "glossary/fixture/resource_fixture.h"
+#include "platform/memory_file_system.h"
 #include "tests/support/test_support.h"
 
 namespace qv::glossary {
@@ -338,17 +341,24 @@ TEST_F(QvtopicsRun, EndsEarlyWithAMessageAndExitCodeZero) {
   }
 }
 
-TEST_F(QvtopicsRun, WriteFailureSilencesTheRunAndIsReportedOnceAtTheEnd) {
-  if (!testing::FileExistsOnDisk("/dev/full")) GTEST_SKIP() << "no full device";
-  Put("QV.RES", Pages().Build());
-  ASSERT_EQ(symlink("/dev/full", (dir_ / "INDEX.TXT").c_str()), 0);
-  RunResult run = Run("a\n");
-  EXPECT_EQ(run.exitCode, 0);
+// A disk that fills up while the glossary is written: the rest of the run is
+// silent, the failure is reported once at the end, and the glossary of an
+// earlier run stays whole.
+TEST(QvtopicsFullDisk, AWriteFailureIsReportedOnceAndKeepsTheOldGlossary) {
+  const std::string help = Pages().Build(), old = "the glossary of an earlier run\r\n";
+  MemoryFileSystem disk;
+  disk.AddFile("QV.RES", help);
+  disk.AddFile("INDEX.TXT", old);
+  disk.SetDiskSize(help.size() + old.size() + 10);
+  testing::InProcessHost run({}, "a\n", &disk);
+  EXPECT_EQ(run.Run(RunQvtopics), 0);
   EXPECT_TRUE(SameBytes(kBanner + kShownMenu +
                             "Making INDEX.TXT from QV.RES:\n"
                             "WARNING: An I/O error occured while converting. "
                             "The file\n         may be incomplete.\n",
-                        run.output));
+                        run.Output()));
+  EXPECT_EQ(disk.Files(),
+            (std::map<std::string, std::string>{{"INDEX.TXT", old}, {"QV.RES", help}}));
 }
 
 }  // namespace

@@ -84,9 +84,9 @@ int ReadFully(FileSystem& files, FileSystem::Handle handle, void* buffer, size_t
 
 // Replacing a file. Every file that a program replaces (QVSPLIT's CONTROL.DAT,
 // INIT.TMP, CONTRLn.DAT and RACE.NM, QVFUSE's chart.qv and spread targets,
-// QVENROL's qv-res.cfg, QVCLEAN's INIT.TMP) goes through FileReplacement, under one
-// policy, so that a crash, a full disk or an interrupt leaves either the old
-// or the new content:
+// QVTOPICS's glossary, QVENROL's qv-res.cfg, QVCLEAN's INIT.TMP) goes through
+// FileReplacement, under one policy, so that a crash, a full disk or an
+// interrupt leaves either the old or the new content:
 // - A target that is read-only or a directory is refused with 5 (access
 //   denied), as a DOS create refuses it, before anything is written.
 // - The data go to a temporary file beside the target, created exclusively
