@@ -5,11 +5,7 @@
 // player's run or a later one's left it (its data files, the shared RACE.NM,
 // its entries in the state files), a file that only players still to come
 // write may be anything, and every other file is as it was. A run after the
-// crash ends as a run without one. Two findings are counted and printed, not
-// failed: RACE.NM, which each Winplan player rewrites in place, so that a
-// crash can leave it torn behind an erased result file; and, with option W,
-// the old CONTROL.DAT, which the run deletes only at its end, so that a crash
-// after the last erasure keeps it and no later run deletes it.
+// crash ends as a run without one.
 #include "tests/support/crash_points.h"
 
 #include <gtest/gtest.h>
@@ -51,14 +47,6 @@ std::optional<std::string> Stage(const std::map<std::string, std::string>& stage
   return found == stage.end() ? std::nullopt : std::optional<std::string>(found->second);
 }
 
-// What the check finds and counts rather than fails: the shared RACE.NM,
-// which every Winplan player rewrites in place, not as at any stage of the
-// run; and runs after a crash that keep the old CONTROL.DAT with option W.
-struct Findings {
-  size_t brokenRaceNames = 0;
-  size_t keptControlFiles = 0;
-};
-
 // What every file may hold once the result files of the first `gone`
 // players are erased (element `gone`), by key. A file that only players
 // still to come write is left out: it may be anything, they rewrite it.
@@ -82,15 +70,12 @@ std::vector<FileVersions> VersionsByPlayersGone(
       if (writtenByComing && !writtenByGone) continue;
       auto& versions = byGone[gone][key];
       for (size_t i = gone; i < stages.size(); ++i) versions.insert(Stage(stages[i], key));
-      // A file the run deletes (CONTROL.DAT with option W, at its end) may
-      // still be as it was.
-      if (!Stage(stages.back(), key)) versions.insert(Stage(stages[0], key));
     }
   }
   return byGone;
 }
 
-CrashFigures CheckEveryCrashPoint(const Scenario& scenario, CrashModel model, Findings& found) {
+CrashFigures CheckEveryCrashPoint(const Scenario& scenario, CrashModel model) {
   std::set<int> ascending;
   for (const auto& [name, bytes] : scenario.files) {
     if (name.ends_with(".RST")) ascending.insert(PlayerOfFile(name));
@@ -98,52 +83,23 @@ CrashFigures CheckEveryCrashPoint(const Scenario& scenario, CrashModel model, Fi
   const std::vector<int> players(ascending.begin(), ascending.end());
   const auto stages = FilesAfterEachPlayer(scenario, players);
   const auto byGone = VersionsByPlayersGone(stages);
-  const std::string raceNames = "GAME/RACE.NM";
   CrashRun run{.program = RunQvsplit, .args = scenario.args, .before = scenario.files};
-  return SweepCrashPoints(
-      run, model,
-      [&](const CrashedDisk& crashed) {
-        // The stage of the last player whose result file is gone.
-        size_t gone = 0;
-        for (size_t i = 1; i <= players.size(); ++i) {
-          if (!crashed.count("GAME/PLAYER" + std::to_string(players[i - 1]) + ".RST")) gone = i;
-        }
-        const FileVersions& versions = byGone[gone];
-        CrashedDisk settled = crashed;
-        for (const auto& stage : stages) {
-          for (const auto& [key, bytes] : stage) {
-            if (!versions.count(key)) settled.erase(key);
-          }
-        }
-        auto race = versions.find(raceNames);
-        if (race == versions.end()) {
-          ExpectEveryFileOneOf(settled, versions);
-          return gone > 0;
-        }
-        auto at = settled.find(raceNames);
-        bool torn = at != settled.end() && !at->second;
-        Survivor now = at == settled.end() ? std::nullopt : at->second;
-        if (torn || !race->second.count(now)) ++found.brokenRaceNames;
-        settled.erase(raceNames);
-        FileVersions others = versions;
-        others.erase(raceNames);
-        ExpectEveryFileOneOf(settled, others);
-        return gone > 0;
-      },
-      [&](const std::map<std::string, std::string>& now,
-          const std::map<std::string, std::string>& withoutCrash) {
-        if (now == withoutCrash) return true;
-        // With option W, CONTROL.DAT is deleted at the end of a run that
-        // unpacked a result file: a crash after the last erasure keeps it, and
-        // a run with no result file left does not delete it.
-        auto kept = withoutCrash;
-        auto control = now.find("GAME/CONTROL.DAT");
-        if (control == now.end()) return false;
-        kept.insert(*control);
-        if (now != kept) return false;
-        ++found.keptControlFiles;
-        return true;
-      });
+  return SweepCrashPoints(run, model, [&](const CrashedDisk& crashed) {
+    // The stage of the last player whose result file is gone.
+    size_t gone = 0;
+    for (size_t i = 1; i <= players.size(); ++i) {
+      if (!crashed.count("GAME/PLAYER" + std::to_string(players[i - 1]) + ".RST")) gone = i;
+    }
+    const FileVersions& versions = byGone[gone];
+    CrashedDisk settled = crashed;
+    for (const auto& stage : stages) {
+      for (const auto& [key, bytes] : stage) {
+        if (!versions.count(key)) settled.erase(key);
+      }
+    }
+    ExpectEveryFileOneOf(settled, versions);
+    return gone > 0;
+  });
 }
 
 std::string Result(int player, bool winplan) {
@@ -168,10 +124,9 @@ TEST(QvsplitCrashPoints, EveryFileIsAsAtOneStageOfTheRunAndARunAfterRepairsIt) {
   };
   for (CrashModel model : {CrashModel::kSyncedNames, CrashModel::kIndependentNames}) {
     CrashFigures total;
-    Findings found;
     for (const Scenario& scenario : scenarios) {
       SCOPED_TRACE(scenario.label);
-      CrashFigures figures = CheckEveryCrashPoint(scenario, model, found);
+      CrashFigures figures = CheckEveryCrashPoint(scenario, model);
       total += figures;
       if (HasFailure()) return;
     }
@@ -179,10 +134,6 @@ TEST(QvsplitCrashPoints, EveryFileIsAsAtOneStageOfTheRunAndARunAfterRepairsIt) {
         "%s: %zu crash points, %zu of them with a result file gone; %zu disks, %zu runs after the "
         "crash\n",
         CrashModelName(model).c_str(), total.crashPoints, total.marked, total.disks, total.reruns);
-    std::printf(
-        "  RACE.NM not as at any stage on %zu disks; CONTROL.DAT kept by %zu runs after the "
-        "crash\n",
-        found.brokenRaceNames, found.keptControlFiles);
   }
 }
 

@@ -327,9 +327,8 @@ TEST(QvsplitFaultSweep, WinplanControlFilesAndTargets) {
   Sweep(scenario);
 }
 
-// The last erasures of a run, of a result file and, with option W, of
-// CONTROL.DAT, are made durable by one sync of the directory at the end,
-// also when a later player ends the run early. When the disk does not
+// The last erasures of a run are made durable by one sync of the directory
+// at the end, also when a later player ends the run early. When the disk does not
 // confirm it, the warning names the erased result file.
 TEST(QvsplitErasures, TheLastErasuresAreSyncedAtTheEnd) {
   struct Case {
@@ -343,8 +342,8 @@ TEST(QvsplitErasures, TheLastErasuresAreSyncedAtTheEnd) {
       "2 RST files unpacked.\n";
   const Case cases[] = {
       {{"game"}, false, {"GAME/PLAYER4.RST"}, "Erasing PLAYER4.RST\n\n" + unconfirmed},
-      {{"game", "/w"}, false, {"GAME/PLAYER4.RST", "GAME/CONTROL.DAT"}, unconfirmed},
-      {{"game", "/w", "/d"}, false, {"GAME/CONTROL.DAT"}, "\n\n2 RST files unpacked.\n"},
+      // With option W, CONTROL.DAT goes with the first player's batch.
+      {{"game", "/w"}, false, {"GAME/PLAYER4.RST"}, "Erasing PLAYER4.RST\n\n" + unconfirmed},
       {{"game"}, true, {}, "FATAL: Error in RST file.\n"},
   };
   for (const Case& c : cases) {

@@ -46,6 +46,13 @@ bool StoreBatch(RunState& run, UnpackStatus& status, const InitWords& init, bool
     HaltForFailure(run, status);
   }
   bool stateWritten = state.Install();
+  // With option W the shared control file no longer matches the players'
+  // ones. It goes in the first player's batch, before any result file is
+  // erased: deleted at the end, a crash after the last erasure would keep
+  // it, and no later run, with no result file left, would delete it.
+  if (!run.settings.SharedControlFile() && run.unpackedCount == 1) {
+    run.host.files.Delete(run.PathOf("CONTROL.DAT"));
+  }
   directorySynced = run.SyncDirectory();
   state.Confirm(directorySynced);
   return stateWritten;
@@ -63,10 +70,9 @@ void EraseResultFile(RunState& run, const std::string& name, bool directorySynce
   run.host.console.WriteLine();
 }
 
-// The last erasures of the run (and CONTROL.DAT's deletion with option W)
-// are made durable by one more sync of the directory; without it a result
-// file could come back after a power loss and be unpacked over the player's
-// work.
+// The last erasures of the run are made durable by one more sync of the
+// directory; without it a result file could come back after a power loss and
+// be unpacked over the player's work.
 void ConfirmErasures(RunState& run) {
   if (!run.directoryChanged) return;
   if (run.SyncDirectory()) return;
@@ -119,12 +125,6 @@ void Close(RunState& run) {
     run.host.console.WriteLine(messages::kNothingUnpacked);
     if (run.settings.directory.open.empty()) run.host.console.WriteLine(messages::kHelpHint);
     return;
-  }
-  // The state files are written with each player; with option W the shared
-  // control file no longer matches the players' ones.
-  if (!run.settings.SharedControlFile() &&
-      run.host.files.Delete(run.PathOf("CONTROL.DAT")) == kDosOk) {
-    run.directoryChanged = true;
   }
   ConfirmErasures(run);
   run.host.console.WriteLine(Filled(messages::kUnpackedCount, {std::to_string(run.unpackedCount),

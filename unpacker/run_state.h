@@ -32,8 +32,8 @@ struct Settings {
 
   // What option W changes, decided here alone. Without it the shared control
   // file CONTROL.DAT is read at the start and stored with each player. With
-  // it, CONTROL.DAT is neither read nor written, and is deleted at the end of
-  // a run that unpacked a result file; instead each player gets CONTRLn.DAT,
+  // it, CONTROL.DAT is neither read nor written, and is deleted with the
+  // first player a run unpacks; instead each player gets CONTRLn.DAT,
   // holding that player's objects only; and the empty message file is
   // MESS35n.DAT instead of MESSn.DAT.
   bool SharedControlFile() const { return !winplanClientFiles; }
@@ -78,8 +78,8 @@ struct RunState {
   // The result files erased since the game directory was last synced: their
   // deletion is not yet sure to survive a power loss.
   std::vector<std::string> unconfirmedErasures;
-  // Set when a deletion (a result file, or CONTROL.DAT with option W) waits
-  // for a sync of the game directory.
+  // Set when the deletion of a result file waits for a sync of the game
+  // directory.
   bool directoryChanged = false;
 
   // Syncs and closes the unsynced data files, and moves the shared ones into
