@@ -30,10 +30,9 @@ struct Scenario {
 // unpacked, from runs that name the players up to that one.
 std::vector<std::map<std::string, std::string>> FilesAfterEachPlayer(
     const Scenario& scenario, const std::vector<int>& players) {
-  std::vector<std::map<std::string, std::string>> stages;
+  std::vector<std::map<std::string, std::string>> stages(1);
+  for (const auto& [name, bytes] : scenario.files) stages[0][DiskKey(name)] = bytes;
   CrashRun upTo{.program = RunQvsplit, .args = scenario.args, .before = scenario.files};
-  for (const auto& [name, bytes] : scenario.files)
-    stages.resize(1), stages[0][DiskKey(name)] = bytes;
   for (int player : players) {
     upTo.args.push_back(std::to_string(player));
     stages.push_back(FilesAfter(upTo));
@@ -47,16 +46,21 @@ std::optional<std::string> Stage(const std::map<std::string, std::string>& stage
   return found == stage.end() ? std::nullopt : std::optional<std::string>(found->second);
 }
 
-// What every file may hold once the result files of the first `gone`
-// players are erased (element `gone`), by key. A file that only players
-// still to come write is left out: it may be anything, they rewrite it.
-std::vector<FileVersions> VersionsByPlayersGone(
+// What the files may hold once the result files of the first `gone` players
+// are erased: every file one of its versions, but for the files that only
+// players still to come write, which may be anything (they rewrite them).
+struct Holdings {
+  FileVersions versions;
+  std::set<std::string> free;
+};
+
+std::vector<Holdings> HoldingsByPlayersGone(
     const std::vector<std::map<std::string, std::string>>& stages) {
   std::set<std::string> keys;
   for (const auto& stage : stages) {
     for (const auto& [key, bytes] : stage) keys.insert(key);
   }
-  std::vector<FileVersions> byGone(stages.size());
+  std::vector<Holdings> byGone(stages.size());
   for (const std::string& key : keys) {
     std::vector<bool> writes(stages.size());
     for (size_t i = 1; i < stages.size(); ++i) {
@@ -67,8 +71,11 @@ std::vector<FileVersions> VersionsByPlayersGone(
       for (size_t i = 1; i < stages.size(); ++i) {
         if (writes[i]) (i <= gone ? writtenByGone : writtenByComing) = true;
       }
-      if (writtenByComing && !writtenByGone) continue;
-      auto& versions = byGone[gone][key];
+      if (writtenByComing && !writtenByGone) {
+        byGone[gone].free.insert(key);
+        continue;
+      }
+      auto& versions = byGone[gone].versions[key];
       for (size_t i = gone; i < stages.size(); ++i) versions.insert(Stage(stages[i], key));
     }
   }
@@ -82,7 +89,7 @@ CrashFigures CheckEveryCrashPoint(const Scenario& scenario, CrashModel model) {
   }
   const std::vector<int> players(ascending.begin(), ascending.end());
   const auto stages = FilesAfterEachPlayer(scenario, players);
-  const auto byGone = VersionsByPlayersGone(stages);
+  const auto byGone = HoldingsByPlayersGone(stages);
   CrashRun run{.program = RunQvsplit, .args = scenario.args, .before = scenario.files};
   return SweepCrashPoints(run, model, [&](const CrashedDisk& crashed) {
     // The stage of the last player whose result file is gone.
@@ -90,14 +97,9 @@ CrashFigures CheckEveryCrashPoint(const Scenario& scenario, CrashModel model) {
     for (size_t i = 1; i <= players.size(); ++i) {
       if (!crashed.count("GAME/PLAYER" + std::to_string(players[i - 1]) + ".RST")) gone = i;
     }
-    const FileVersions& versions = byGone[gone];
     CrashedDisk settled = crashed;
-    for (const auto& stage : stages) {
-      for (const auto& [key, bytes] : stage) {
-        if (!versions.count(key)) settled.erase(key);
-      }
-    }
-    ExpectEveryFileOneOf(settled, versions);
+    for (const std::string& key : byGone[gone].free) settled.erase(key);
+    ExpectEveryFileOneOf(settled, byGone[gone].versions);
     return gone > 0;
   });
 }

@@ -271,8 +271,7 @@ std::map<std::string, std::string> FilesAfter(const CrashRun& run) {
 }
 
 CrashFigures SweepCrashPoints(const CrashRun& run, CrashModel model,
-                              const std::function<bool(const CrashedDisk& disk)>& check,
-                              const RepairCheck& repaired) {
+                              const std::function<bool(const CrashedDisk& disk)>& check) {
   MemoryFileSystem disk;
   AddDirectories(disk, run.before);
   for (const auto& [name, bytes] : run.before) disk.AddFile(name, bytes);
@@ -309,12 +308,8 @@ CrashFigures SweepCrashPoints(const CrashRun& run, CrashModel model,
       }
       ++figures.reruns;
       auto now = WithoutTemporaryFiles(RunOn(run, again));
-      if (repaired) {
-        EXPECT_TRUE(repaired(now, withoutCrash)) << "a run after the crash";
-      } else {
-        EXPECT_TRUE(now == withoutCrash)
-            << "a run after the crash: " << FirstDifference(withoutCrash, now);
-      }
+      EXPECT_TRUE(now == withoutCrash)
+          << "a run after the crash: " << FirstDifference(withoutCrash, now);
       if (::testing::Test::HasFailure()) return figures;
     }
     if (marked) ++figures.marked;

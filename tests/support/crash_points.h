@@ -57,8 +57,7 @@ struct CrashFigures {
   CrashFigures& operator+=(const CrashFigures& other);
 };
 
-// The files a run leaves without a crash, by key (and what `run` leaves on
-// its own disk, by the same keys).
+// The files a run leaves without a crash, by key.
 std::map<std::string, std::string> FilesAfter(const CrashRun& run);
 
 // Crashes `run` after every operation of its log under `model`. `check` sees
@@ -66,15 +65,10 @@ std::map<std::string, std::string> FilesAfter(const CrashRun& run);
 // (for the figures: say, a result file gone). Then `run` again on each
 // distinct disk (a torn file holds the first half of what was written to it)
 // must end with every file as the run without a crash leaves it; temporary
-// files of replacements, which a crash may leave, are passed over. Where
-// `repaired` is set, it judges instead whether the files after that run
-// (`now`, by key) are right, given those of the run without a crash. The
-// sweep stops at the first point that fails.
-using RepairCheck = std::function<bool(const std::map<std::string, std::string>& now,
-                                       const std::map<std::string, std::string>& withoutCrash)>;
+// files of replacements, which a crash may leave, are passed over. The sweep
+// stops at the first point that fails.
 CrashFigures SweepCrashPoints(const CrashRun& run, CrashModel model,
-                              const std::function<bool(const CrashedDisk& disk)>& check,
-                              const RepairCheck& repaired = {});
+                              const std::function<bool(const CrashedDisk& disk)>& check);
 
 // The contents a file may have after a crash, by key; none in a set means
 // that the file may be absent.
