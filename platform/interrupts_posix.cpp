@@ -15,20 +15,18 @@ namespace {
 constexpr size_t kSlots = 8;
 constexpr size_t kPathRoom = 4096;
 
-struct Slot {
-  char path[kPathRoom];
-  volatile sig_atomic_t used;
-};
-
-Slot slots[kSlots];
+// The flags lie together, apart from the paths: a run that notes no file,
+// or one, touches one page of them rather than a page for each slot.
+volatile sig_atomic_t used[kSlots];
+char paths[kSlots][kPathRoom];
 
 // SIGPIPE comes at a write to the console whose reader has gone; ignored, that
 // write fails instead (StandardOutputError).
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 void OnInterrupt(int signal) {
-  for (Slot& slot : slots) {
-    if (slot.used) unlink(slot.path);
+  for (size_t slot = 0; slot < kSlots; ++slot) {
+    if (used[slot]) unlink(paths[slot]);
   }
   // Last, since it may wait for a reader of the output: the line still open.
   // After SIGPIPE this write raises the signal again, which now ends the
@@ -67,10 +65,10 @@ bool CreateNotedTemporaryFile(const HostPathText& path, const std::function<bool
   sigprocmask(SIG_BLOCK, &held, &before);
   bool created = create();
   if (created && path.size() < kPathRoom && path.find('\0') == std::string::npos) {
-    for (Slot& slot : slots) {
-      if (slot.used) continue;
-      std::memcpy(slot.path, path.c_str(), path.size() + 1);
-      slot.used = 1;
+    for (size_t slot = 0; slot < kSlots; ++slot) {
+      if (used[slot]) continue;
+      std::memcpy(paths[slot], path.c_str(), path.size() + 1);
+      used[slot] = 1;
       break;
     }
   }
@@ -80,9 +78,9 @@ bool CreateNotedTemporaryFile(const HostPathText& path, const std::function<bool
 }
 
 void ForgetTemporaryFile(const HostPathText& path) {
-  for (Slot& slot : slots) {
-    if (slot.used && path == slot.path) {
-      slot.used = 0;
+  for (size_t slot = 0; slot < kSlots; ++slot) {
+    if (used[slot] && path == paths[slot]) {
+      used[slot] = 0;
       std::atomic_signal_fence(std::memory_order_seq_cst);
     }
   }
