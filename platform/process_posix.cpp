@@ -1,11 +1,14 @@
 // The POSIX side of the process: the path rule for parameters, the path the
 // program was started by, and HostMain over the POSIX file system.
+#include <errno.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
-#include <iostream>
+#include <istream>
+#include <ostream>
+#include <streambuf>
 
 #include "platform/code_page.h"
 #include "platform/interrupts.h"
@@ -44,6 +47,25 @@ bool IsThisProgram(const std::string& path) {
   return candidate.st_dev == self.st_dev && candidate.st_ino == self.st_ino;
 }
 
+// Standard input, read in blocks as the console takes its answers. The run
+// reads it through this buffer alone: the C and C++ libraries' standard
+// streams, and their buffers, are not made at all.
+class StandardInput : public std::streambuf {
+ protected:
+  int_type underflow() override {
+    ssize_t n = 0;
+    do {
+      n = read(STDIN_FILENO, block_, sizeof block_);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) return traits_type::eof();
+    setg(block_, block_, block_ + n);
+    return traits_type::to_int_type(block_[0]);
+  }
+
+ private:
+  char block_[4096];
+};
+
 }  // namespace
 
 std::string StartPath(const char* argv0, const char* searchPath) {
@@ -70,14 +92,15 @@ std::string StartPath(const char* argv0, const char* searchPath) {
 }
 
 int HostMain(int argc, char** argv, std::string_view programName, RunFunction run) {
-  std::ios::sync_with_stdio(false);
   RemoveTemporaryFilesOnInterrupt();
   PosixFileSystem files;
   Heap heap;
   XmsDriver xms;
+  StandardInput standardInput;
+  std::istream input(&standardInput);
   StandardOutput standardOutput;
   std::ostream output(&standardOutput);
-  Console console(std::cin, output);
+  Console console(input, output);
   std::string startPath = StartPath(argc > 0 ? argv[0] : nullptr, std::getenv("PATH"));
   Host host{files, heap, xms, console, {}, DosFromHost(startPath), {}};
   for (int i = 1; i < argc; ++i) host.args.push_back(DosFromHost(argv[i]));
