@@ -105,15 +105,17 @@ class Glossary {
   void ScanPage(int16_t number) {
     std::unique_ptr<HeapBlock> page = Page(number);
     PageLines lines(page->data(), page->size());
+    std::string scratch;
     while (!lines.AtEnd()) {
-      std::string line = lines.Next().str();
-      for (size_t mark;
-           (mark = line.find(static_cast<char>(markup::kCrossReference))) != std::string::npos;) {
-        line.erase(0, mark + 1);
+      // The rest of the line after each reference mark, in place.
+      std::string_view line = lines.Next(scratch);
+      for (size_t mark; (mark = line.find(static_cast<char>(markup::kCrossReference))) !=
+                        std::string_view::npos;) {
+        line.remove_prefix(mark + 1);
         if (line.size() > markup::kPrefixColumn && line[markup::kPrefixColumn] == ':') {
-          line.erase(0, 3);
+          line.remove_prefix(3);
         }
-        std::string_view digits = std::string_view(line).substr(0, kReferenceDigits);
+        std::string_view digits = line.substr(0, kReferenceDigits);
         if (std::optional<int16_t> target = ParseNumericField(digits)) {
           AddPage(*target);
         } else {

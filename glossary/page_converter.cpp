@@ -62,10 +62,16 @@ class Converter {
       // within the run, so a run that starts past the underline stays past it.
       const bool* plain =
           column_ >= underlineWidth_ ? kByteKinds.plainPastUnderline : kByteKinds.plain;
-      uint16_t start = at_;
-      while (at_ < size_ && plain[data_[at_]]) ++at_;
-      if (at_ != start) {
-        Put(std::string_view(reinterpret_cast<const char*>(data_ + start), at_ - start));
+      // Scanned through locals: a store to a member could change the page's
+      // bytes as far as the compiler knows, so each byte would wait for it.
+      const uint8_t* const start = data_ + at_;
+      const uint8_t* const end = data_ + size_;
+      const uint8_t* run = start;
+      while (run < end && plain[*run]) ++run;
+      if (run != start) {
+        Put(std::string_view(reinterpret_cast<const char*>(start),
+                             static_cast<size_t>(run - start)));
+        at_ = static_cast<uint16_t>(run - data_);
       }
       if (at_ < size_) Handle(data_[at_++]);
     }
@@ -83,10 +89,19 @@ class Converter {
     text_ += chars;
     column_ += static_cast<int>(chars.size());
   }
-  void PutByte(uint8_t byte) { Put(std::string_view(reinterpret_cast<const char*>(&byte), 1)); }
+  void PutByte(uint8_t byte) {
+    text_ += static_cast<char>(byte);
+    ++column_;
+  }
+  // `c` up to the column `stop`, when the line is not that long yet.
+  void FillTo(int stop, char c) {
+    if (column_ >= stop) return;
+    text_.append(static_cast<size_t>(stop - column_), c);
+    column_ = stop;
+  }
 
   void EndLine() {
-    while (column_ < underlineWidth_) Put("-");
+    FillTo(underlineWidth_, '-');
     text_ += kCrLf;
     underlineWidth_ = heading_ ? column_ : 0;
     heading_ = false;
@@ -96,7 +111,7 @@ class Converter {
   void Tab() {
     if (!HasParameter()) return;
     int stop = (data_[at_++] - kTabDigitBase) * kTabWidth;
-    while (column_ < stop) Put(" ");
+    FillTo(stop, ' ');
   }
 
   void CrossReference() {
@@ -135,7 +150,7 @@ class Converter {
         Tab();
         break;
       case kSpace:
-        Put(column_ < underlineWidth_ ? "-" : " ");
+        PutByte(column_ < underlineWidth_ ? '-' : ' ');
         break;
       default:
         PutSymbol(byte);

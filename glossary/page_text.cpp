@@ -5,18 +5,18 @@
 
 namespace qv::glossary {
 
-Text PageLines::Next() {
+std::string_view PageLines::Next(std::string& scratch) {
   const auto* start = reinterpret_cast<const char*>(data_ + position_);
   size_t rest = size_ - position_;
   const auto* lineEnd = static_cast<const char*>(std::memchr(start, '\n', rest));
   std::string_view chars(start, lineEnd != nullptr ? static_cast<size_t>(lineEnd - start) : rest);
   position_ = static_cast<uint16_t>(position_ + chars.size() + (lineEnd != nullptr));
-  if (chars.find('\r') == std::string_view::npos) return Text(chars);  // cut at its bound
-  std::string line;
+  if (chars.find('\r') == std::string_view::npos) return chars.substr(0, Text::kMaxLength);
+  scratch.clear();
   for (char c : chars) {
-    if (c != '\r' && line.size() < Text::kMaxLength) line += c;
+    if (c != '\r' && scratch.size() < Text::kMaxLength) scratch += c;
   }
-  return Text(line);
+  return scratch;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "common/text.h"
@@ -19,7 +20,13 @@ class PageLines {
   PageLines(const uint8_t* data, uint16_t size) : data_(data), size_(size) {}
 
   bool AtEnd() const { return position_ >= size_; }
-  Text Next();
+  Text Next() {
+    std::string scratch;
+    return Text(Next(scratch));
+  }
+  // The next line where the page holds it, or made in `scratch` when CRs are
+  // dropped from it: a scan of the lines copies none of them.
+  std::string_view Next(std::string& scratch);
 
  private:
   const uint8_t* data_;
