@@ -101,10 +101,8 @@ void WriteRecord(Stream& stream, int16_t kind, const uint8_t* body, size_t size)
 void WritePropertyRecord(Stream& stream, int16_t kind, int16_t id, const ValueSet& values) {
   uint32_t used = values.UsedCount();
   if (used == 0) return;
-  CountingStream counter;
-  counter.Position = static_cast<int32_t>(kPropertyFixedSize);
-  values.WriteSlots(counter, used);
-  WriteRecordHeader(stream, kind, counter.Position);
+  WriteRecordHeader(stream, kind,
+                    static_cast<int32_t>(kPropertyFixedSize + values.WrittenSize(used)));
   uint8_t fixed[kPropertyFixedSize];
   PutU16(fixed + kPropertyIdOffset, static_cast<uint16_t>(id));
   PutU16(fixed + kPropertyCountOffset, static_cast<uint16_t>(used));

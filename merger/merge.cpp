@@ -206,8 +206,21 @@ void Merge::SeekBody(int file, int32_t body) {
   input.Seek(body);
 }
 
+Merge::MapReach Merge::ReachOf(const std::vector<uint16_t>& map, int32_t comment) {
+  MapReach reach;
+  for (size_t j = 0; j < map.size(); ++j) {
+    if (map[j] == comment) reach.commentSlots.push_back(static_cast<uint32_t>(j));
+    reach.end = std::max<uint32_t>(reach.end, map[j] + 1u);
+  }
+  return reach;
+}
+
 Merge::PassResult Merge::Pass2(Stream& output) {
   PassResult result;
+  for (const FileState& file : files_) {
+    planetReach_.push_back(ReachOf(file.planetNames, planetComment_));
+    shipReach_.push_back(ReachOf(file.shipNames, shipComment_));
+  }
   for (const RecordKind& row : kinds_) {
     if (row.role != RecordRole::kMerged) continue;
     const MergeStrategy& merge = *row.merge;
@@ -288,6 +301,16 @@ Merge::PassResult Merge::MergeProperties(Stream& output, const RecordKind& row, 
   merged.Make(0);
   Text scratchA, scratchB;
   char joined[Text::kMaxLength];
+  auto mergeComment = [&](const ValueSet& values, uint32_t j) {
+    auto f = static_cast<uint32_t>(comment);
+    std::string_view a = values.ViewOfSlot(j, scratchA);
+    std::string_view b = merged.ViewOfSlot(f, scratchB);
+    if (Occurs(a, b) || Occurs(b, a)) return;
+    std::string_view text = TrimmedSpaces(Joined(a, b, joined));
+    if (!text.empty()) merged.SetString(f, text);
+  };
+  // The merged slots 0 to filled - 1 are all set; a slot once set stays set.
+  uint32_t filled = 0;
   for (int file = 0; file < fileCount_; ++file) {
     std::optional<int32_t> body = LookUp(file, row, id);
     if (!body) continue;
@@ -297,19 +320,24 @@ Merge::PassResult Merge::MergeProperties(Stream& output, const RecordKind& row, 
     if (!read.Ok()) return {read, file};
     const FileState& files = files_[static_cast<size_t>(file)];
     const std::vector<uint16_t>& map = planet ? files.planetNames : files.shipNames;
+    const MapReach& reach = (planet ? planetReach_ : shipReach_)[static_cast<size_t>(file)];
     // The file's set does not change while the merged one grows.
     auto slots = static_cast<uint32_t>(std::min<size_t>(values.Count(), map.size()));
-    for (uint32_t j = 0; j < slots; ++j) {
-      uint16_t f = map[j];
-      if (f == comment) {
-        std::string_view a = values.ViewOfSlot(j, scratchA);
-        std::string_view b = merged.ViewOfSlot(f, scratchB);
-        if (Occurs(a, b) || Occurs(b, a)) continue;
-        std::string_view text = TrimmedSpaces(Joined(a, b, joined));
-        if (!text.empty()) merged.SetString(f, text);
-      } else if (merged.IsEmpty(f)) {
-        merged.CopySlot(f, values, j);
+    if (reach.end <= filled) {
+      for (uint32_t j : reach.commentSlots) {
+        if (j >= slots) break;
+        mergeComment(values, j);
       }
+    } else {
+      for (uint32_t j = 0; j < slots; ++j) {
+        uint16_t f = map[j];
+        if (f == comment) {
+          mergeComment(values, j);
+        } else if (merged.IsEmpty(f)) {
+          merged.CopySlot(f, values, j);
+        }
+      }
+      filled = merged.SetPrefixCount();
     }
     values.Release();
   }

@@ -48,6 +48,14 @@ class Merge {
     std::vector<uint16_t> shipNames;
     int32_t recordStart = 0;
   };
+  // What a name map reaches: the file slots that map to the comment, in
+  // order, and one past the largest merged index it names. Into a merged set
+  // that holds all of those slots already, only the comment is merged.
+  struct MapReach {
+    std::vector<uint32_t> commentSlots;
+    uint32_t end = 0;
+  };
+  static MapReach ReachOf(const std::vector<uint16_t>& map, int32_t comment);
 
   Stream& Input(int file) { return *state_.inputs[static_cast<size_t>(file)].stream; }
   int Race(int file) const { return state_.settings.races[static_cast<size_t>(file)]; }
@@ -77,6 +85,9 @@ class Merge {
   RecordKinds kinds_;
   int mergedKinds_;
   std::vector<FileState> files_;
+  // Per file, of its planet and its ship name map, made as pass 2 begins.
+  std::vector<MapReach> planetReach_;
+  std::vector<MapReach> shipReach_;
   // Per merged kind and id (0 to 999, as the index holds them), whether any
   // file holds such a record.
   std::vector<std::array<bool, kLookedUpIds>> heldIds_;

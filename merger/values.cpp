@@ -258,6 +258,12 @@ uint32_t ValueSet::UsedCount() const {
   return used;
 }
 
+uint32_t ValueSet::SetPrefixCount() const {
+  uint32_t set = 0;
+  while (set < count_ && Tag(set) != kTagEmpty) ++set;
+  return set;
+}
+
 void ValueSet::WriteSlots(Stream& stream, uint32_t n) const {
   if (n == 0) return;
   // 6 × n stays below 65536 in one write only for n up to 10922.
@@ -272,6 +278,15 @@ void ValueSet::WriteSlots(Stream& stream, uint32_t n) const {
     HeapText text = Tag(i) == kTagString ? strings_[i] : nullptr;
     if (text != nullptr) stream.WriteBlock(text, static_cast<uint16_t>(text[0] + 1));
   }
+}
+
+size_t ValueSet::WrittenSize(uint32_t n) const {
+  size_t size = n * kSlotSize;
+  for (uint32_t i = 0; i < n; ++i) {
+    HeapText text = Tag(i) == kTagString ? strings_[i] : nullptr;
+    if (text != nullptr) size += size_t{1} + text[0];
+  }
+  return size;
 }
 
 void ValueSet::ReadSlots(Stream& stream, uint32_t n) {

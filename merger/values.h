@@ -89,6 +89,8 @@ class ValueSet {
   std::string_view ViewOfSlot(uint32_t index, Text& scratch) const;
   // The count less the trailing run of empty-tagged slots.
   uint32_t UsedCount() const;
+  // The number of slots before the first empty-tagged one.
+  uint32_t SetPrefixCount() const;
   // Get(index).kind == ValueKind::kEmpty, without copying a string.
   bool IsEmpty(uint32_t index) const { return index >= count_ || Tag(index) == kTagEmpty; }
   // Frees the slots and their strings, as the destructor does.
@@ -96,6 +98,8 @@ class ValueSet {
 
   // The first n slots as stored, then their strings in slot order.
   void WriteSlots(Stream& stream, uint32_t n) const;
+  // The number of bytes WriteSlots(stream, n) writes.
+  size_t WrittenSize(uint32_t n) const;
   // Fills slots 0..n-1 (n at most Count()) from the stream: 6 × n bytes, then
   // a string for every string slot whose data bytes are not all zero.
   void ReadSlots(Stream& stream, uint32_t n);

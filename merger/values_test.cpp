@@ -159,6 +159,9 @@ TEST(ValueSet, StringsTravelBehindTheSlots) {
   BytesStream out;
   values.WriteSlots(out, 3);
   EXPECT_EQ(out.bytes(), body.substr(4));
+  EXPECT_EQ(values.WrittenSize(3), out.bytes().size());
+  // The first slot, then "alpha" with its length byte.
+  EXPECT_EQ(values.WrittenSize(1), 6u + 1 + 5);
   values.Set(0, PropertyValue::Integer(4));  // frees the heap copy
   values.Set(2, PropertyValue::String("longer text"));
   EXPECT_EQ(TextOfSlot(values, 2), Text("longer text"));
