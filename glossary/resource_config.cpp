@@ -1,5 +1,7 @@
 #include "glossary/resource_config.h"
 
+#include <algorithm>
+
 #include "common/strings.h"
 #include "platform/code_page.h"
 #include "platform/dos_error.h"
@@ -45,17 +47,23 @@ int DosTextReader::Peek() {
 bool DosTextReader::AtEnd() { return Peek() < 0; }
 
 Text DosTextReader::ReadLine() {
-  std::string line;
+  Text line;
   int c;
   while ((c = Peek()) >= 0 && c != '\r') {
-    if (line.size() < Text::kMaxLength) line += static_cast<char>(c);
-    Take();
+    // The line's bytes that the buffer holds go in at once.
+    const uint8_t* from = buffer_ + next_;
+    const uint8_t* end = buffer_ + filled_;
+    const uint8_t* to =
+        std::find_if(from, end, [](uint8_t byte) { return byte == '\r' || byte == kEndOfText; });
+    line.Append(
+        std::string_view(reinterpret_cast<const char*>(from), static_cast<size_t>(to - from)));
+    next_ += static_cast<size_t>(to - from);
   }
   if (c == '\r') {
     Take();
     if (Peek() == '\n') Take();
   }
-  return Text(line);
+  return line;
 }
 
 }  // namespace qv::glossary
