@@ -208,11 +208,11 @@ std::string ResolveHostPath(std::string_view name, DirectoryNames* names) {
     bool last = end == name.size();
     if (!component.empty()) {
       std::string candidate = result + std::string(component);
+      bool searched = searching && component != "." && component != "..";
       // A directory already read answers whether the exact spelling exists
       // without asking the file system.
-      int held = names != nullptr ? names->Holds(result, component) : -1;
-      if (searching && component != "." && component != ".." &&
-          (held == 0 || (held < 0 && !Exists(candidate)))) {
+      int held = searched && names != nullptr ? names->Holds(result, component) : -1;
+      if (searched && (held == 0 || (held < 0 && !Exists(candidate)))) {
         std::string found = names != nullptr ? names->Find(result, component)
                                              : FirstMatch(ReadDirectory(result), component);
         if (found.empty()) {
