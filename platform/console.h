@@ -10,17 +10,52 @@
 #pragma once
 
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace qv {
 
+// Where the console's typed bytes come from.
+class ConsoleInput {
+ public:
+  virtual ~ConsoleInput() = default;
+  // The next byte (0 to 255), or -1 at the end of input; asked again after
+  // the end, it reads again.
+  virtual int Get() = 0;
+};
+
+// Where the console's shown bytes go. A failure is the output's end: the
+// console sends it nothing more, as a stream that went bad takes nothing.
+class ConsoleOutput {
+ public:
+  virtual ~ConsoleOutput() = default;
+  // False when the bytes could not all be taken.
+  virtual bool Put(std::string_view bytes) = 0;
+  // Passes the bytes taken on to the device; false when that failed.
+  virtual bool Flush() = 0;
+};
+
+// A C++ input stream as console input: a console window's reader, or an
+// in-memory one.
+class StreamInput : public ConsoleInput {
+ public:
+  explicit StreamInput(std::istream& in) : in_(in) {}
+  int Get() override;
+
+ private:
+  std::istream& in_;
+};
+
 class Console {
  public:
-  Console(std::istream& in, std::ostream& out) : in_(in), out_(out) {}
+  // A real run's console makes no C++ stream, whose locale would cost every
+  // start of a program; tests and in-memory runs give streams.
+  Console(ConsoleInput& in, ConsoleOutput& out) : in_(in), out_(out) {}
+  Console(std::istream& in, std::ostream& out);
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
-  ~Console() { Flush(); }
+  ~Console();
 
   void Write(std::string_view text);
   // The text and a DOS line end (CR LF), the way every program ends a line.
@@ -36,9 +71,18 @@ class Console {
  private:
   // Writes console text in the host's form, flushing at a line end.
   void Show(std::string_view shown);
+  // Sends bytes to the output (and flushes it) until it fails once.
+  void Send(std::string_view bytes, bool flush);
 
-  std::istream& in_;
-  std::ostream& out_;
+  // The adapters of the streams given, when streams are given.
+  std::unique_ptr<ConsoleInput> streamIn_;
+  std::unique_ptr<ConsoleOutput> streamOut_;
+  ConsoleInput& in_;
+  ConsoleOutput& out_;
+  bool outputFailed_ = false;
+  // A line ended by the end of input: the next read answers the end without
+  // asking the input, as a stream at its end does.
+  bool ended_ = false;
   std::string pending_;  // the end of a write that may be the start of an escape
 };
 

@@ -86,6 +86,50 @@ TEST(Console, ReadsLinesAndReportsTheEndOfInput) {
   EXPECT_FALSE(console.ReadLine(line));
 }
 
+// A console input that goes on after its end (a terminal after Ctrl-D), and
+// an output that takes its first bytes and fails at the second write.
+class TypedAfterEnd : public ConsoleInput {
+ public:
+  int Get() override { return at_ < bytes_.size() ? bytes_[at_++] : -1; }
+
+ private:
+  std::vector<int> bytes_{'a', -1, 'b', '\n', -1, 'c'};
+  size_t at_ = 0;
+};
+
+class FailsSecondWrite : public ConsoleOutput {
+ public:
+  bool Put(std::string_view bytes) override {
+    ++puts;
+    if (puts > 1) return false;
+    taken += bytes;
+    return true;
+  }
+  bool Flush() override { return true; }
+  int puts = 0;
+  std::string taken;
+};
+
+TEST(Console, ReadsOnAfterTheEndAndSendsNothingAfterAFailedWrite) {
+  TypedAfterEnd in;
+  FailsSecondWrite out;
+  Console console(in, out);
+  std::string line;
+  ASSERT_TRUE(console.ReadLine(line));
+  EXPECT_EQ(line, "a");
+  EXPECT_FALSE(console.ReadLine(line));  // the end that ended the line
+  ASSERT_TRUE(console.ReadLine(line));
+  EXPECT_EQ(line, "b");
+  EXPECT_FALSE(console.ReadLine(line));
+  ASSERT_TRUE(console.ReadLine(line));
+  EXPECT_EQ(line, "c");
+  console.WriteLine("one");
+  console.WriteLine("two");
+  console.WriteLine("three");
+  EXPECT_EQ(out.taken, "one");  // its line end was the failed write
+  EXPECT_EQ(out.puts, 2);
+}
+
 int AbstractCall(Host&) { HaltWithAbstractCall(); }
 int OutOfMemory(Host& host) {
   host.heap.SetLimit(100);

@@ -6,9 +6,6 @@
 
 #include <climits>
 #include <cstdlib>
-#include <istream>
-#include <ostream>
-#include <streambuf>
 
 #include "platform/code_page.h"
 #include "platform/interrupts.h"
@@ -50,20 +47,25 @@ bool IsThisProgram(const std::string& path) {
 // Standard input, read in blocks as the console takes its answers. The run
 // reads it through this buffer alone: the C and C++ libraries' standard
 // streams, and their buffers, are not made at all.
-class StandardInput : public std::streambuf {
- protected:
-  int_type underflow() override {
-    ssize_t n = 0;
-    do {
-      n = read(STDIN_FILENO, block_, sizeof block_);
-    } while (n < 0 && errno == EINTR);
-    if (n <= 0) return traits_type::eof();
-    setg(block_, block_, block_ + n);
-    return traits_type::to_int_type(block_[0]);
+class StandardInput : public ConsoleInput {
+ public:
+  int Get() override {
+    if (next_ == filled_) {
+      ssize_t n = 0;
+      do {
+        n = read(STDIN_FILENO, block_, sizeof block_);
+      } while (n < 0 && errno == EINTR);
+      if (n <= 0) return -1;
+      next_ = 0;
+      filled_ = static_cast<size_t>(n);
+    }
+    return block_[next_++];
   }
 
  private:
-  char block_[4096];
+  unsigned char block_[4096];
+  size_t next_ = 0;
+  size_t filled_ = 0;
 };
 
 }  // namespace
@@ -97,10 +99,8 @@ int HostMain(int argc, char** argv, std::string_view programName, RunFunction ru
   Heap heap;
   XmsDriver xms;
   StandardInput standardInput;
-  std::istream input(&standardInput);
   StandardOutput standardOutput;
-  std::ostream output(&standardOutput);
-  Console console(input, output);
+  Console console(standardInput, standardOutput);
   std::string startPath = StartPath(argc > 0 ? argv[0] : nullptr, std::getenv("PATH"));
   Host host{files, heap, xms, console, {}, DosFromHost(startPath), {}};
   for (int i = 1; i < argc; ++i) host.args.push_back(DosFromHost(argv[i]));

@@ -46,12 +46,12 @@ int HostMain(int, char**, std::string_view programName, RunFunction run) {
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   ConsoleWindowInput typedInput(input);
   std::istream typed(&typedInput);
+  StreamInput typedOrStandard(IsConsoleWindow(input) ? typed : std::cin);
   StandardOutput standardOutput;
-  std::ostream output(&standardOutput);
   WindowsFileSystem files;
   Heap heap;
   XmsDriver xms;
-  Console console(IsConsoleWindow(input) ? typed : std::cin, output);
+  Console console(typedOrStandard, standardOutput);
   Host host{files, heap, xms, console, {}, DosFromHost(OwnPath()), {}};
   const wchar_t* line = GetCommandLineW();
   for (const std::string& parameter : WindowsParameters(line)) {

@@ -7,30 +7,25 @@
 // console: HostMain reports it at the end (ExitCodeAfterConsole).
 #pragma once
 
-#include <streambuf>
 #include <string_view>
+
+#include "platform/console.h"
 
 namespace qv {
 
-// The one stream buffer over standard output; HostMain makes it. Bytes wait
-// until sync (the stream's flush) or until the buffer is full. A Windows
-// console window gets them as UTF-16 (WriteToConsoleWindow), so it shows the
-// code page 437 characters whatever its code page.
-class StandardOutput : public std::streambuf {
+// The one console output over standard output; HostMain makes it. Bytes wait
+// until the console flushes or until the buffer is full. A Windows console
+// window gets them as UTF-16 (WriteToConsoleWindow), so it shows the code page
+// 437 characters whatever its code page.
+class StandardOutput : public ConsoleOutput {
  public:
   StandardOutput() = default;
-  ~StandardOutput() override { sync(); }
+  ~StandardOutput() override { Flush(); }
   StandardOutput(const StandardOutput&) = delete;
   StandardOutput& operator=(const StandardOutput&) = delete;
 
- protected:
-  std::streamsize xsputn(const char* bytes, std::streamsize count) override;
-  int_type overflow(int_type c) override {
-    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-    char byte = traits_type::to_char_type(c);
-    return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
-  }
-  int sync() override;
+  bool Put(std::string_view bytes) override;
+  bool Flush() override;
 };
 
 // Writes the bytes that wait in StandardOutput. The interrupt handler calls

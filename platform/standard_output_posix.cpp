@@ -59,10 +59,11 @@ bool Drain() {
 
 }  // namespace
 
-std::streamsize StandardOutput::xsputn(const char* bytes, std::streamsize count) {
-  auto rest = static_cast<size_t>(count);
+bool StandardOutput::Put(std::string_view text) {
+  const char* bytes = text.data();
+  size_t rest = text.size();
   while (rest > 0) {
-    if (filled == kRoom && !Drain()) return 0;
+    if (filled == kRoom && !Drain()) return false;
     size_t at = filled;
     size_t piece = std::min(rest, kRoom - at);
     std::memcpy(waiting + at, bytes, piece);
@@ -70,10 +71,10 @@ std::streamsize StandardOutput::xsputn(const char* bytes, std::streamsize count)
     bytes += piece;
     rest -= piece;
   }
-  return count;
+  return true;
 }
 
-int StandardOutput::sync() { return Drain() ? 0 : -1; }
+bool StandardOutput::Flush() { return Drain(); }
 
 int StandardOutputError() { return firstError; }
 

@@ -69,9 +69,10 @@ bool Drain() {
 
 }  // namespace
 
-std::streamsize StandardOutput::xsputn(const char* bytes, std::streamsize count) {
+bool StandardOutput::Put(std::string_view text) {
   AcquireSRWLockExclusive(&lock);
-  auto rest = static_cast<size_t>(count);
+  const char* bytes = text.data();
+  size_t rest = text.size();
   bool written = true;
   while (rest > 0) {
     if (filled == kRoom && !(written = Drain())) break;
@@ -82,14 +83,14 @@ std::streamsize StandardOutput::xsputn(const char* bytes, std::streamsize count)
     rest -= piece;
   }
   ReleaseSRWLockExclusive(&lock);
-  return written ? count : 0;
+  return written;
 }
 
-int StandardOutput::sync() {
+bool StandardOutput::Flush() {
   AcquireSRWLockExclusive(&lock);
   bool written = Drain();
   ReleaseSRWLockExclusive(&lock);
-  return written ? 0 : -1;
+  return written;
 }
 
 int StandardOutputError() {
