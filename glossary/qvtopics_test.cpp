@@ -193,6 +193,12 @@ struct PageCase {
 
 void PrintTo(const PageCase& c, std::ostream* out) { *out << c.what; }
 
+std::string Repeated(const std::string& text, int times) {
+  std::string repeated;
+  for (int i = 0; i < times; ++i) repeated += text;
+  return repeated;
+}
+
 class QvtopicsPage : public QvtopicsRun, public ::testing::WithParamInterface<PageCase> {};
 
 const PageCase kPages[] = {
@@ -219,6 +225,11 @@ const PageCase kPages[] = {
     {"HeadingOnTheFirstLineUnderlinesIncludingItsIntroduction", "\x02Ships\n\nText\n",
      "### Ships\r\n---------\r\nText\r\n\r\n\r\n"},
     {"EmptyPageGivesOnlyItsIntroduction", "", "### \r\n\r\n"},
+    // The largest page a resource file may hold, 6399 lines of 10 bytes and
+    // one more: 64000 bytes (one byte more is too large, as
+    // EndsEarlyWithAMessageAndExitCodeZero shows).
+    {"APageOf64000BytesConvertsWhole", Repeated("page line\n", 6399) + "last line.",
+     "### " + Repeated("page line\r\n", 6399) + "last line.\r\n\r\n"},
 };
 
 TEST_P(QvtopicsPage, BecomesItsText) {

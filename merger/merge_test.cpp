@@ -273,15 +273,17 @@ TEST_P(QvfusePass2, RecordsThatStraddleABlockBoundaryMergeAsWhole) {
   };
   // Pass 2 reads the objects in the order of their ids, each object's
   // property record behind it: laid out in that order, each record begins in
-  // the block where the read before it ended.
+  // the block where the read before it ended. The object at place p has the
+  // id 255 + p, so that the high byte of every id is set: a read of one byte
+  // past the block would not find it.
   const size_t planetPlaces = kRecordHeader + kPlanetBodySize - 1;
   const size_t shipPlaces = kRecordHeader + kShipBodySize - 1;
   const size_t planetPropertyPlaces = kRecordHeader + PropertyBody(1, planetSlots(1)).size() - 1;
   const size_t shipPropertyPlaces = kRecordHeader + PropertyBody(1, shipSlots(1)).size() - 1;
+  auto idAt = [](size_t place) { return static_cast<int16_t>(255 + place); };
   std::map<int16_t, std::string> planets, ships;
-  for (int16_t id = 1; static_cast<size_t>(id) <= std::max(planetPlaces, planetPropertyPlaces);
-       ++id) {
-    auto place = static_cast<size_t>(id);
+  for (size_t place = 1; place <= std::max(planetPlaces, planetPropertyPlaces); ++place) {
+    int16_t id = idAt(place);
     if (place <= planetPlaces) {
       std::string own = PlanetBody(id), seen = own;
       SetField(own, kSupplies, 4, static_cast<uint32_t>(id));
@@ -293,8 +295,8 @@ TEST_P(QvfusePass2, RecordsThatStraddleABlockBoundaryMergeAsWhole) {
     }
     if (place <= planetPropertyPlaces) putAt(place, 8, PropertyBody(id, planetSlots(id)));
   }
-  for (int16_t id = 1; static_cast<size_t>(id) <= std::max(shipPlaces, shipPropertyPlaces); ++id) {
-    auto place = static_cast<size_t>(id);
+  for (size_t place = 1; place <= std::max(shipPlaces, shipPropertyPlaces); ++place) {
+    int16_t id = idAt(place);
     if (place <= shipPlaces) {
       std::string own = ShipBody(id), seen = own;
       SetField(own, kCrew, 2, static_cast<uint32_t>(id));
@@ -312,15 +314,15 @@ TEST_P(QvfusePass2, RecordsThatStraddleABlockBoundaryMergeAsWhole) {
   WriteChart(dir, "chart1.qv", first);
   WriteChart(dir, "chart2.qv", second);
 
-  for (int16_t id = 1; static_cast<size_t>(id) <= std::max(planetPlaces, planetPropertyPlaces);
-       ++id) {
+  for (size_t place = 1; place <= std::max(planetPlaces, planetPropertyPlaces); ++place) {
+    int16_t id = idAt(place);
     if (planets.count(id)) expected.Planet(planets[id]);
-    if (static_cast<size_t>(id) <= planetPropertyPlaces)
-      expected.PlanetProperties(id, planetSlots(id));
+    if (place <= planetPropertyPlaces) expected.PlanetProperties(id, planetSlots(id));
   }
-  for (int16_t id = 1; static_cast<size_t>(id) <= std::max(shipPlaces, shipPropertyPlaces); ++id) {
+  for (size_t place = 1; place <= std::max(shipPlaces, shipPropertyPlaces); ++place) {
+    int16_t id = idAt(place);
     if (ships.count(id)) expected.Ship(ships[id]);
-    if (static_cast<size_t>(id) <= shipPropertyPlaces) expected.ShipProperties(id, shipSlots(id));
+    if (place <= shipPropertyPlaces) expected.ShipProperties(id, shipSlots(id));
   }
   expected.Autobuild(AutobuildBody(0x22));
   EXPECT_TRUE(SameBytes(expected.Build(), MergeIn(dir, {"1"})));
@@ -415,6 +417,19 @@ TEST_P(QvfusePass2, OutputOrderIsPlanetsThenShipsEachWithItsPropertiesThenAutobu
       .Autobuild(AutobuildBody(0x22));
   EXPECT_TRUE(SameBytes(expected.Build(), merged));
   EXPECT_NE(console.find("(2 planets) (ships) (2 ships)"), std::string::npos) << console;
+}
+
+// Pass 2 looks up ids 0 to 999: a ship of id 1000 is dropped, and its body
+// is taken for nothing else, such as the autobuild record of a file that has
+// none.
+TEST_P(QvfusePass2, AShipOfId1000IsDroppedAndTouchesNothingElse) {
+  TempDir dir;
+  ChartBuilder chart;
+  chart.Planet(PlanetBody(1)).Ship(ShipBody(1));
+  WriteChart(dir, "chart2.qv", chart);
+  std::string without = MergeIn(dir, {"2"});
+  WriteChart(dir, "chart2.qv", chart.Ship(ShipBody(1000)));
+  EXPECT_TRUE(SameBytes(without, MergeIn(dir, {"2"})));
 }
 
 TEST_P(QvfusePass2, AutobuildEntriesComeFromTheOwnersFile) {

@@ -151,6 +151,11 @@ TEST(Host, TellsPathParametersFromOptionGroups) {
   EXPECT_TRUE(run.host.IsPathParameter(dir / "no such game"));
   EXPECT_TRUE(run.host.IsPathParameter(dir / "game/no such game/"));
   EXPECT_FALSE(run.host.IsPathParameter(dir / "no such folder/game"));
+  // A directory directly under the root, such as "/usr": the temporary
+  // directory's top folder.
+  std::string top = dir.path().substr(0, dir.path().find('/', 1));
+  ASSERT_GT(top.size(), 1u);
+  EXPECT_TRUE(run.host.IsPathParameter(top));
   EXPECT_FALSE(run.host.IsPathParameter("/d/x"));
   EXPECT_FALSE(run.host.IsPathParameter("/t/x"));
   EXPECT_FALSE(run.host.IsPathParameter("/d"));

@@ -68,6 +68,22 @@ TEST(GameDirectory, EveryProgramWorksInTheDirectoryAsTypedAndShowsItsDosForm) {
   }
 }
 
+// The spelling as typed wins only where it names a directory: a plain file
+// `game` stands beside the directory `GAME` that holds the game.
+TEST(GameDirectory, ATypedSpellingThatNamesAFileGivesWayToTheDirectory) {
+  QV_SKIP_UNLESS_POSIX("a file system that tells case apart");
+  TempDir dir;
+  testing::WriteFile(dir / "game", "a plain file");
+  testing::MakeDirectory(dir / "GAME");
+  testing::WriteFile(dir / "GAME/PLAYER1.RST",
+                     result_fixture::Build(result_fixture::SampleResult()).bytes);
+  RunResult run =
+      testing::RunExecutable(testing::ProgramPath("qvsplit"), {"/d", "game"}, dir.path());
+  EXPECT_TRUE(run.output.ends_with("\n1 RST file unpacked.\n")) << run.output;
+  EXPECT_TRUE(testing::FileExistsOnDisk(dir / "GAME/SHIP1.DAT"));
+  EXPECT_EQ(testing::ReadFile(dir / "game"), "a plain file");
+}
+
 // A parameter that begins with "/" and names no existing file or directory
 // is still a path when its folder exists: each program gives its own message
 // for a game directory without its files.

@@ -89,15 +89,16 @@ TEST(QvsplitCommandLine, TakesANumberOutsideThePlayersAsTheDirectory) {
   EXPECT_TRUE(FileExistsOnDisk(game.dir / "12/GEN1.DAT"));
 }
 
-// Leading zeros make no number too long to be a player, and a long number
-// past the players does not wrap round into them.
+// Leading zeros make no number too long to be a player, and a number past
+// the players, however long, neither wraps round into them nor stops at the
+// player its first digits name.
 TEST(QvsplitCommandLine, APlayerNumberMayHaveAnyNumberOfLeadingZeros) {
   struct Case {
     std::string parameter;
     int player;  // 0: the parameter is the directory
   };
   const Case cases[] = {
-      {"000003", 3},     {"0000000000000000000000000011", 11}, {"000012", 0},
+      {"000003", 3},     {"0000000000000000000000000011", 11}, {"000012", 0}, {"110", 0},
       {"4294967299", 0}, {"18446744073709551619", 0},
   };
   for (const Case& c : cases) {

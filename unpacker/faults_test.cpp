@@ -29,8 +29,9 @@ bool EndsWithIgnoringCase(std::string_view name, std::string_view end) {
 }
 
 // The real file system, with chosen faults: writes to one file stop after a
-// number of bytes (as on a full disk), and the sync or the deletion of a file
-// fails. A replacement's temporary file counts as its target.
+// number of bytes (as on a full disk), and the sync, the close, the deletion
+// of a file, the rename onto a file, or every sync of a directory fails. A
+// replacement's temporary file counts as its target.
 class FaultyFiles : private HostFiles, public ForwardingFileSystem {
  public:
   FaultyFiles() : ForwardingFileSystem(files) {}
@@ -38,7 +39,10 @@ class FaultyFiles : private HostFiles, public ForwardingFileSystem {
   std::string shortWritesTo;
   size_t bytesAllowed = 0;
   std::string failSyncOf;
+  std::string failCloseOf;
   std::string failDeleteOf;
+  std::string failRenameTo;
+  bool failDirectorySyncs = false;
 
   int Open(std::string_view name, OpenAccess access, Handle& handle) override {
     int result = ForwardingFileSystem::Open(name, access, handle);
@@ -74,9 +78,21 @@ class FaultyFiles : private HostFiles, public ForwardingFileSystem {
     if (EndsWithIgnoringCase(names_[handle], failSyncOf)) return kDosWriteFault;
     return ForwardingFileSystem::Sync(handle);
   }
+  int Close(Handle handle) override {
+    int result = ForwardingFileSystem::Close(handle);
+    return EndsWithIgnoringCase(names_[handle], failCloseOf) ? kDosWriteFault : result;
+  }
   int Delete(std::string_view name) override {
     if (EndsWithIgnoringCase(name, failDeleteOf)) return kDosAccessDenied;
     return ForwardingFileSystem::Delete(name);
+  }
+  int Rename(std::string_view from, std::string_view to) override {
+    if (EndsWithIgnoringCase(to, failRenameTo)) return kDosAccessDenied;
+    return ForwardingFileSystem::Rename(from, to);
+  }
+  int SyncDirectoryOf(std::string_view name) override {
+    if (failDirectorySyncs) return kDosWriteFault;
+    return ForwardingFileSystem::SyncDirectoryOf(name);
   }
 
  private:
@@ -244,6 +260,48 @@ TEST(QvsplitFaults, StateFilesAreReplacedWholeOrNotAtAll) {
     EXPECT_TRUE(game.Has("PLAYER1.RST"));
     EXPECT_EQ(run.output.find("Erasing"), std::string::npos) << run.output;
   }
+}
+
+// A state file that could not be moved into place is reported as unwritten
+// alone, even when the disk confirms nothing of the batch; the one that was
+// moved into place gets the warning that the disk did not confirm it.
+TEST(QvsplitFaults, AStateFileThatFailedIsNeverAlsoCalledWritten) {
+  TempDir dir;
+  WriteFile(dir / "PLAYER1.RST", result_fixture::Build(result_fixture::SampleResult()).bytes);
+  WriteFile(dir / "INIT.TMP", std::string(22, '\0'));
+  InProcessRun process;
+  process.files.failRenameTo = "INIT.TMP";
+  process.files.failDirectorySyncs = true;
+  RunResult run = process.Run({dir.path()});
+  std::string directory = AsciiUpperCase(dir.path()) + "\\";
+  EXPECT_TRUE(run.output.ends_with("WARNING: Can't write " + directory +
+                                   "INIT.TMP.\n"
+                                   "WARNING: " +
+                                   directory +
+                                   "CONTROL.DAT written, but the disk did not confirm it.\n"
+                                   "\n1 RST file unpacked.\n"))
+      << run.output;
+  EXPECT_EQ(ReadFile(dir / "INIT.TMP"), std::string(22, '\0'));
+  EXPECT_TRUE(FileExistsOnDisk(dir / "PLAYER1.RST"));
+}
+
+// With option D too, each data file is synced and closed with its batch: a
+// close that fails is a write that failed, and the state files stay as they
+// were.
+TEST(QvsplitFaults, WithOptionDADataFileThatCannotBeClosedIsFatal) {
+  TempDir dir;
+  WriteFile(dir / "PLAYER1.RST", result_fixture::Build(result_fixture::SampleResult()).bytes);
+  WriteFile(dir / "INIT.TMP", "old init");
+  WriteFile(dir / "CONTROL.DAT", "old control");
+  InProcessRun process;
+  process.files.failCloseOf = "MDATA1.DAT";
+  RunResult run = process.Run({"/d", dir.path()});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(
+      run.output.ends_with("FATAL: Can't write " + AsciiUpperCase(dir.path()) + "\\MDATA1.DAT.\n"))
+      << run.output;
+  EXPECT_EQ(ReadFile(dir / "INIT.TMP"), "old init");
+  EXPECT_EQ(ReadFile(dir / "CONTROL.DAT"), "old control");
 }
 
 // A file that happens to have the name a replacement would first give its

@@ -240,6 +240,22 @@ TEST(QvsplitWinplan, WinplanFilesThatCannotBeCreatedEndWithTheirMessages) {
   }
 }
 
+// A file left out keeps its own player's result file only: the players
+// after it, whose data are complete, are erased as usual.
+TEST(QvsplitWinplan, AFileLeftOutKeepsOnlyItsOwnPlayersResultFile) {
+  for (std::string blocked : {"SKORE2.DAT", "TARGET2.EXT"}) {
+    Game game;
+    for (int player : {1, 2, 3}) game.PutResult(player, result_fixture::SampleResult(true));
+    MakeDirectory(game.dir / blocked);
+    RunResult run = game.Run({"/t"});
+    EXPECT_TRUE(run.output.ends_with("Erasing PLAYER3.RST\n\n3 RST files unpacked.\n"))
+        << blocked << run.output;
+    EXPECT_FALSE(game.Has("PLAYER1.RST")) << blocked;
+    EXPECT_TRUE(game.Has("PLAYER2.RST")) << blocked;
+    EXPECT_FALSE(game.Has("PLAYER3.RST")) << blocked;
+  }
+}
+
 TEST(QvsplitWinplan, APlainResultFileDropsOldWinplanFiles) {
   Game game;
   game.PutResult(1, result_fixture::SampleResult(false));
