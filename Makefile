@@ -8,9 +8,9 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # The build's own makes say nothing of the directories they enter, so that
 # the demo is not buried under those lines.
 MAKEFLAGS += --no-print-directory
-# Every compiler warning is an error, as CI builds, so that CI reuses this
-# tree as it stands; OFF builds past a warning of a newer compiler.
-WERROR ?= ON
+# ON makes every compiler warning an error, as CI builds (in a tree of its
+# own); the default leaves a warning of a newer compiler than CI's a warning.
+WERROR ?= OFF
 
 .PHONY: all configure build test demo package clean
 
