@@ -162,13 +162,14 @@ void ValueSet::Grow(uint32_t index) {
   uint8_t* old = slots_;
   size_t oldSize = blockSize_;
   slots_ = grown;
-  for (uint32_t i = 0; i < slots; ++i) {
-    std::memset(Slot(i), 0, kSlotSize);
-    SetTag(i, kTagEmpty);
-  }
+  // The old slots are copied over; only the new ones are made empty.
   if (old != nullptr) {
     std::memcpy(slots_, old, oldSize);
     heap_.Free(old, oldSize);
+  }
+  for (uint32_t i = count_; i < slots; ++i) {
+    std::memset(Slot(i), 0, kSlotSize);
+    SetTag(i, kTagEmpty);
   }
   blockSize_ = size;
   strings_.resize(slots, nullptr);
@@ -202,7 +203,14 @@ void ValueSet::SetString(uint32_t index, std::string_view string) {
 }
 
 void ValueSet::CopySlot(uint32_t index, const ValueSet& from, uint32_t fromIndex) {
-  if (fromIndex >= from.count_ || from.Tag(fromIndex) != kTagString) {
+  uint16_t tag = fromIndex < from.count_ ? from.Tag(fromIndex) : kTagEmpty;
+  if ((tag == kTagInteger || tag == kTagBoolean) && index < count_ && Tag(index) != kTagString) {
+    // What Set stores for such a value: the same tag and data bytes.
+    assert(borrowed_.empty());
+    std::memcpy(Slot(index), from.Slot(fromIndex), kSlotSize);
+    return;
+  }
+  if (tag != kTagString) {
     Set(index, from.Get(fromIndex));
     return;
   }
@@ -341,27 +349,31 @@ bool ValueSet::Borrow(std::span<const uint8_t> held, uint32_t n, size_t& used) {
   // The charges in the order of Make's slot block and ReadSlots' copies, with
   // the same outcomes.
   if (held.size() < size || !heap_.Charge(size)) return false;
-  charged_ = size;
-  slots_ = const_cast<uint8_t*>(held.data());  // only read from (see Read)
   strings_.assign(n, nullptr);
-  used = size;
-  for (uint32_t i = 0; i < n; ++i) {
-    if (Tag(i) != kTagString || GetU32(Slot(i) + kSlotDataOffset) == 0) continue;
-    if (used >= held.size() || used + 1 + held[used] > held.size()) {
+  // The walk keeps its figures in locals: the stores into the string list
+  // would otherwise make the compiler reload the members at every slot.
+  const uint8_t* bytes = held.data();
+  HeapText* strings = strings_.data();
+  size_t charged = size;
+  size_t at = size;
+  for (const uint8_t* slot = bytes; slot < bytes + size; slot += kSlotSize, ++strings) {
+    if (GetU16(slot) != kTagString || GetU32(slot + kSlotDataOffset) == 0) continue;
+    if (at >= held.size() || at + 1 + bytes[at] > held.size()) {
       // Not held whole: nothing is taken, and the record is read.
-      heap_.Discharge(charged_);
-      charged_ = 0;
-      slots_ = nullptr;
+      heap_.Discharge(charged);
       strings_.clear();
       return false;
     }
-    uint8_t length = held[used];
+    uint8_t length = bytes[at];
     if (length > 0 && heap_.Charge(size_t{length} + 1)) {
-      strings_[i] = slots_ + used;
-      charged_ += size_t{length} + 1;
+      *strings = const_cast<uint8_t*>(bytes + at);  // only read from (see Read)
+      charged += size_t{length} + 1;
     }
-    used += size_t{1} + length;
+    at += size_t{1} + length;
   }
+  slots_ = const_cast<uint8_t*>(bytes);
+  charged_ = charged;
+  used = at;
   borrowed_ = held.first(used);
   blockSize_ = size;
   count_ = n;

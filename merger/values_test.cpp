@@ -72,12 +72,26 @@ TEST(ValueSet, SetGrowsByTheRule) {
   };
   for (const Case& c : cases) {
     Heap heap;
+    // The grown block is one the heap held before, full of other bytes.
+    void* used = heap.Allocate(c.count * kSlotSize);
+    std::memset(used, 0xAB, c.count * kSlotSize);
+    heap.Free(used, c.count * kSlotSize);
     ValueSet values(heap);
     if (c.made >= 0) {
       ASSERT_TRUE(values.Make(c.made));
+      values.Set(0, PropertyValue::Integer(7));
     }
     values.Set(c.index, c.empty ? PropertyValue{} : PropertyValue::Integer(1));
     EXPECT_EQ(values.Count(), c.made < 0 && c.empty ? 0u : c.count) << c.index;
+    for (uint32_t i = 0; i < values.Count(); ++i) {
+      ValueKind kind = i == c.index && !c.empty ? ValueKind::kInteger
+                       : i == 0 && c.made >= 0  ? ValueKind::kInteger
+                                                : ValueKind::kEmpty;
+      EXPECT_EQ(values.Get(i).kind, kind) << c.index << " slot " << i;
+    }
+    if (c.made >= 0) {
+      EXPECT_EQ(values.Get(0).number, 7) << c.index;
+    }
   }
 }
 
@@ -141,6 +155,32 @@ TEST(ValueSet, OtherTagsAreSixByteRealsAndZeroRealsLoseByteOne) {
   BytesStream out;
   values.WriteSlots(out, 1);
   EXPECT_EQ(out.bytes(), std::string("\0\0\1\2\3\4", 6));
+}
+
+TEST(ValueSet, CopySlotStoresWhatSetOfTheValueStores) {
+  const PropertyValue kinds[] = {
+      PropertyValue{},
+      PropertyValue::Integer(-123456789),
+      PropertyValue::Boolean(0x01020304),
+      PropertyValue::Real(RealOf(chart_fixture::RealSlot(-2.5))),
+      PropertyValue::String("Noted"),
+  };
+  for (const PropertyValue& value : kinds) {
+    for (uint32_t index : {1u, 3u, 12u}) {  // an empty slot, a string slot, past the end
+      Heap heap;
+      ValueSet from(heap), copied(heap), set(heap);
+      ASSERT_TRUE(from.Make(0) && copied.Make(0) && set.Make(0));
+      from.Set(2, value);
+      copied.Set(3, PropertyValue::String("Old"));
+      set.Set(3, PropertyValue::String("Old"));
+      copied.CopySlot(index, from, 2);
+      set.Set(index, from.Get(2));
+      BytesStream a, b;
+      copied.WriteSlots(a, copied.Count());
+      set.WriteSlots(b, set.Count());
+      EXPECT_EQ(a.bytes(), b.bytes()) << static_cast<int>(value.kind) << " into " << index;
+    }
+  }
 }
 
 TEST(ValueSet, StringsTravelBehindTheSlots) {
