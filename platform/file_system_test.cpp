@@ -40,6 +40,7 @@ TEST(NativeFileSystem, ReportsDosErrorCodes) {
   EXPECT_EQ(files.Delete(dir / "missing.dat"), kDosFileNotFound);
   uint16_t attributes;
   EXPECT_EQ(files.GetAttributes(dir / "missing.dat", attributes), kDosFileNotFound);
+  EXPECT_EQ(files.GetAttributes(dir / "nodir\\missing.dat", attributes), kDosPathNotFound);
   ASSERT_EQ(files.GetAttributes(dir / "SUB", attributes), kDosOk);
   EXPECT_EQ(attributes & kAttrDirectory, kAttrDirectory);
 }

@@ -385,7 +385,7 @@ int PosixFileSystem::GetAttributes(std::string_view name, uint16_t& attributes) 
   std::string path = Resolve(name);
   struct stat info;
   if (path.empty() || stat(path.c_str(), &info) != 0) {
-    return path.empty() ? kDosFileNotFound : DosErrorFromErrno(errno, path);
+    return path.empty() ? kDosFileNotFound : DosErrorFromErrno(errno, path, &names_);
   }
   attributes = S_ISDIR(info.st_mode) ? kAttrDirectory : kAttrArchive;
   if (access(path.c_str(), W_OK) != 0) attributes |= kAttrReadOnly;
