@@ -65,7 +65,6 @@ void EraseResultFile(RunState& run, const std::string& name, bool directorySynce
     run.host.console.Write(messages::kEraseFailed);
   } else {
     run.unconfirmedErasures.push_back(path);
-    run.directoryChanged = true;
   }
   run.host.console.WriteLine();
 }
@@ -74,14 +73,13 @@ void EraseResultFile(RunState& run, const std::string& name, bool directorySynce
 // directory; without it a result file could come back after a power loss and
 // be unpacked over the player's work.
 void ConfirmErasures(RunState& run) {
-  if (!run.directoryChanged) return;
+  if (run.unconfirmedErasures.empty()) return;
   if (run.SyncDirectory()) return;
   for (const std::string& path : run.unconfirmedErasures) {
     run.host.console.WriteLine(
         Filled(messages::kErasureUnconfirmed, {run.settings.directory.Shown(path)}));
   }
   run.unconfirmedErasures.clear();
-  run.directoryChanged = false;
 }
 
 void UnpackPlayer(RunState& run, int player, InitWords& init) {

@@ -17,7 +17,7 @@ RunState::~RunState() {
   }
   // A run that stops early still makes its erasures durable; it has its own
   // message already.
-  if (directoryChanged) SyncDirectory();
+  if (!unconfirmedErasures.empty()) SyncDirectory();
 }
 
 void RunState::SyncDataFiles(UnpackStatus& status) {
@@ -42,7 +42,6 @@ void RunState::SyncDataFiles(UnpackStatus& status) {
 bool RunState::SyncDirectory() {
   if (host.files.SyncDirectoryOf(PathOf(kInitFileName)) != kDosOk) return false;
   unconfirmedErasures.clear();
-  directoryChanged = false;
   return true;
 }
 

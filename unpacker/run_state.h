@@ -76,11 +76,9 @@ struct RunState {
   };
   std::vector<UnsyncedFile> unsynced;
   // The result files erased since the game directory was last synced: their
-  // deletion is not yet sure to survive a power loss.
+  // deletion is not yet sure to survive a power loss, and waits for a sync
+  // of the directory.
   std::vector<std::string> unconfirmedErasures;
-  // Set when the deletion of a result file waits for a sync of the game
-  // directory.
-  bool directoryChanged = false;
 
   // Syncs and closes the unsynced data files, and moves the shared ones into
   // place, noting in `status` the first that fails as unwritten (a file of
