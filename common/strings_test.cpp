@@ -65,8 +65,10 @@ TEST(FileExists, AnswersFalseForDirectoriesAndMissingFiles) {
   // A long name is looked up whole, not cut to another file's name.
   std::string longName = dir / std::string(120, 'f');
   testing::WriteFile(longName.substr(0, 80), "x");
+  files.ForgetCachedNames();  // files written from outside are seen by a new run
   EXPECT_FALSE(FileExists(files, Text(longName)));
   testing::WriteFile(longName, "x");
+  files.ForgetCachedNames();
   EXPECT_TRUE(FileExists(files, Text(longName)));
 }
 

@@ -193,7 +193,7 @@ void DirectoryNames::Removed(const std::string& hostPath) {
   held->second = std::move(joined);
 }
 
-std::string ResolveHostPath(std::string_view name, DirectoryNames* names) {
+std::string ResolveHostPath(std::string_view name, DirectoryNames* names, bool* missing) {
   std::string result;
   bool searching = true;
   size_t start = 0;
@@ -217,6 +217,9 @@ std::string ResolveHostPath(std::string_view name, DirectoryNames* names) {
                                              : FirstMatch(ReadDirectory(result), component);
         if (found.empty()) {
           searching = false;
+          if (last && missing != nullptr && names != nullptr && names->Knows(result)) {
+            *missing = true;
+          }
         } else {
           candidate = result + found;
         }
@@ -276,16 +279,19 @@ int DosErrorFromErrno(int error, const std::string& hostPath, const DirectoryNam
   }
 }
 
-std::string PosixFileSystem::Resolve(std::string_view name) {
-  if (IsAscii(name)) return ResolveHostPath(name, &names_);
-  return ResolveHostPath(HostFromDos(name), &names_);
+std::string PosixFileSystem::Resolve(std::string_view name, bool* missing) {
+  if (IsAscii(name)) return ResolveHostPath(name, &names_, missing);
+  return ResolveHostPath(HostFromDos(name), &names_, missing);
 }
 
 int PosixFileSystem::Open(std::string_view name, OpenAccess access, Handle& handle) {
+  bool missing = false;
+  std::string path = Resolve(name, &missing);
+  if (missing) return kDosFileNotFound;
   int flags = access == OpenAccess::kReadOnly    ? O_RDONLY
               : access == OpenAccess::kWriteOnly ? O_WRONLY
                                                  : O_RDWR;
-  return OpenHost(Resolve(name), flags, handle, names_);
+  return OpenHost(path, flags, handle, names_);
 }
 
 int PosixFileSystem::Create(std::string_view name, Handle& handle) {
@@ -369,9 +375,14 @@ void PosixFileSystem::StartSync(Handle handle) {
 }
 
 int PosixFileSystem::Delete(std::string_view name) {
-  std::string path = Resolve(name);
+  bool missing = false;
+  std::string path = Resolve(name, &missing);
   // A temporary file's replacement ends with its deletion, done or not, so
   // its slot in the interrupt's table is given back either way.
+  if (missing) {
+    ForgetTemporaryFile(path);
+    return kDosFileNotFound;
+  }
   bool removed = unlink(path.c_str()) == 0;
   int error = errno;
   ForgetTemporaryFile(path);
@@ -382,7 +393,9 @@ int PosixFileSystem::Delete(std::string_view name) {
 }
 
 int PosixFileSystem::GetAttributes(std::string_view name, uint16_t& attributes) {
-  std::string path = Resolve(name);
+  bool missing = false;
+  std::string path = Resolve(name, &missing);
+  if (missing) return kDosFileNotFound;
   struct stat info;
   if (path.empty() || stat(path.c_str(), &info) != 0) {
     return path.empty() ? kDosFileNotFound : DosErrorFromErrno(errno, path, &names_);

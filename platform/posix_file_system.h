@@ -62,15 +62,19 @@ class PosixFileSystem : public FileSystem {
   void ForgetCachedNames() override { names_.Clear(); }
 
  private:
-  std::string Resolve(std::string_view name);
+  std::string Resolve(std::string_view name, bool* missing = nullptr);
 
   DirectoryNames names_;
 };
 
 // The host path that a DOS-form name denotes. Components found ignoring case
 // take the spelling on disk; the rest keep the spelling given. Directories
-// are read afresh unless `names` remembers them.
-std::string ResolveHostPath(std::string_view name, DirectoryNames* names = nullptr);
+// are read afresh unless `names` remembers them. `missing`, when given, is set
+// when a directory that `names` has read holds the last component under no
+// spelling at all: the name is known not to exist, and opening, deleting or
+// asking for it needs no system call.
+std::string ResolveHostPath(std::string_view name, DirectoryNames* names = nullptr,
+                            bool* missing = nullptr);
 
 // The DOS error code for a host errno after an operation on `hostPath`
 // (ENOENT gives 3 rather than 2 when a directory of the path is missing; a

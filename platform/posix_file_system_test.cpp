@@ -42,12 +42,17 @@ TEST(PosixFileSystem, RemembersDirectoriesInStepWithItsOwnChangesUntilTheRunEnds
   EXPECT_EQ(files.GetAttributes(dir / "GEN1.DAT", attributes), kDosFileNotFound);
   ASSERT_EQ(files.Delete(dir / "SHIP1.DAT"), kDosOk);
   EXPECT_EQ(files.GetAttributes(dir / "SHIP1.DAT", attributes), kDosFileNotFound);
-  // What changes from outside is seen once the names are forgotten.
-  WriteFile(dir / "vcr1.dat", "x");
+  // A name the directory read holds under no spelling is missing without a
+  // look at the disk: what changes from outside is seen once the names are
+  // forgotten.
+  WriteFile(dir / "VCR1.DAT", "x");
+  EXPECT_EQ(files.Open(dir / "VCR1.DAT", OpenAccess::kReadOnly, handle), kDosFileNotFound);
+  EXPECT_EQ(files.GetAttributes(dir / "VCR1.DAT", attributes), kDosFileNotFound);
+  EXPECT_EQ(files.Delete(dir / "VCR1.DAT"), kDosFileNotFound);
   files.ForgetCachedNames();
   EXPECT_EQ(files.GetAttributes(dir / "VCR1.DAT", attributes), kDosOk);
   EXPECT_EQ(testing::ListDirectory(dir.path()),
-            (std::vector<std::string>{"Moved.Dat", "vcr1.dat"}));
+            (std::vector<std::string>{"Moved.Dat", "VCR1.DAT"}));
 }
 
 TEST(ResolveHostPath, PrefersTheExactSpellingThenTheFirstInSortedOrder) {
