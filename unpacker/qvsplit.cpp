@@ -142,7 +142,6 @@ int RunQvsplit(Host& host) {
   host.console.Write(kBanner);
   RunState run(host);
   ReadCommandLine(run);
-  run.control.fill(0);
   if (run.settings.SharedControlFile()) LoadControlFile(run);
   InitWords init = LoadInitFile(run);
   for (int player = kFirstPlayer; player <= kLastPlayer; ++player) {

@@ -1,5 +1,6 @@
 #include "unpacker/state_files.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/dos_error.h"
@@ -17,15 +18,16 @@ constexpr int kLastObjectEntry = 1500;
 constexpr size_t kShortControlFileSize = kLastObjectEntry * kControlEntrySize + 2;  // 6002
 static_assert(kFullControlFileSize == 9996 && kShortControlFileSize == 6002);
 
-// Reads up to `size` bytes of a file of the game directory into `data`. A
-// file that exists but cannot be opened or read ends the run before anything
-// is unpacked: its rewrite would lose what could not be read.
-void ReadStateFile(RunState& run, std::string_view fileName, uint8_t* data, size_t size) {
+// Reads up to `size` bytes of a file of the game directory into `data` and
+// returns how many it read: 0 for a missing file. A file that exists but
+// cannot be opened or read ends the run before anything is unpacked: its
+// rewrite would lose what could not be read.
+size_t ReadStateFile(RunState& run, std::string_view fileName, uint8_t* data, size_t size) {
   FileSystem& files = run.host.files;
   FileSystem::Handle handle;
   std::string path = run.PathOf(fileName);
   int result = files.Open(path, OpenAccess::kReadOnly, handle);
-  if (result != kDosOk && !IsExistingFile(files, path)) return;
+  if (result != kDosOk && !IsExistingFile(files, path)) return 0;
   size_t done = 0;
   if (result == kDosOk) {
     result = ReadFully(files, handle, data, size, done);
@@ -34,6 +36,7 @@ void ReadStateFile(RunState& run, std::string_view fileName, uint8_t* data, size
   if (result != kDosOk) {
     Halt(0, Filled(messages::kCantRead, {run.settings.directory.Shown(path)}) + "\r\n");
   }
+  return done;
 }
 
 void WarnUnwritten(RunState& run, const std::string& path) {
@@ -48,30 +51,35 @@ void WarnUnconfirmed(RunState& run, const std::string& path) {
 }  // namespace
 
 void LoadControlFile(RunState& run) {
-  std::string image(kFullControlFileSize, '\0');
-  ReadStateFile(run, "CONTROL.DAT", reinterpret_cast<uint8_t*>(image.data()), image.size());
-  const auto* bytes = reinterpret_cast<const uint8_t*>(image.data());
-  for (int entry = 1; entry <= kControlEntries; ++entry) {
-    run.control[entry] = GetU32(bytes + (entry - 1) * kControlEntrySize);
+  ByteBuffer image = run.buffers.Take();
+  image.Resize(kFullControlFileSize);
+  size_t done = ReadStateFile(run, "CONTROL.DAT", image.data(), image.size());
+  // An entry the file holds in part takes the bytes it holds, the rest zero.
+  size_t entries = (done + kControlEntrySize - 1) / kControlEntrySize;
+  std::fill(image.data() + done, image.data() + entries * kControlEntrySize, 0);
+  for (size_t entry = 1; entry <= entries; ++entry) {
+    run.control[entry] = GetU32(image.data() + (entry - 1) * kControlEntrySize);
   }
+  run.buffers.Give(std::move(image));
 }
 
-std::string ControlFileImage(const ControlTable& table) {
-  std::string image(kFullControlFileSize, '\0');
-  auto* bytes = reinterpret_cast<uint8_t*>(image.data());
+void ControlFileImage(const ControlTable& table, ByteBuffer& image) {
+  image.Resize(kFullControlFileSize);
+  uint8_t* bytes = image.data();
   bool beyondObjects = false;
   for (int entry = 1; entry <= kControlEntries; ++entry) {
     PutU32(bytes + (entry - 1) * kControlEntrySize, table[entry]);
     if (entry > kLastObjectEntry && table[entry] != 0) beyondObjects = true;
   }
-  if (!beyondObjects) image.resize(kShortControlFileSize);
-  return image;
+  if (!beyondObjects) image.Resize(kShortControlFileSize);
 }
 
 bool WritePlayerControlFile(RunState& run, std::string_view fileName) {
-  std::string image = ControlFileImage(run.control);
+  ByteBuffer image = run.buffers.Take();
+  ControlFileImage(run.control, image);
   std::string path = run.PathOf(fileName);
   int result = ReplaceFile(run.host.files, path, image.data(), image.size());
+  run.buffers.Give(std::move(image));
   if (result == kReplaceUnconfirmed) WarnUnconfirmed(run, path);
   return result == kDosOk || result == kReplaceUnconfirmed;
 }
@@ -83,14 +91,19 @@ InitWords LoadInitFile(RunState& run) {
 }
 
 StateFileBatch::StateFileBatch(RunState& run, const InitWords& init) : run_(run) {
-  if (run.settings.SharedControlFile()) Stage("CONTROL.DAT", ControlFileImage(run.control));
-  Stage(kInitFileName, std::string(init.begin(), init.end()));
+  if (run.settings.SharedControlFile()) {
+    ByteBuffer image = run.buffers.Take();
+    ControlFileImage(run.control, image);
+    Stage("CONTROL.DAT", image.data(), image.size());
+    run.buffers.Give(std::move(image));
+  }
+  Stage(kInitFileName, init.data(), init.size());
 }
 
-void StateFileBatch::Stage(std::string_view fileName, const std::string& image) {
+void StateFileBatch::Stage(std::string_view fileName, const uint8_t* image, size_t size) {
   File file{run_.PathOf(fileName), nullptr};
   file.replacement = std::make_unique<FileReplacement>(run_.host.files, file.path);
-  if (file.replacement->error() == kDosOk) file.replacement->Write(image.data(), image.size());
+  if (file.replacement->error() == kDosOk) file.replacement->Write(image, size);
   file.replacement->StartSync();
   files_.push_back(std::move(file));
 }

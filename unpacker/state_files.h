@@ -19,13 +19,14 @@ namespace qv::unpacker {
 
 using InitWords = InitFileBytes;
 
-// Reads up to 2499 entries of CONTROL.DAT into the control table (cleared
-// first); a missing or short file leaves the rest zero.
+// Reads up to 2499 entries of CONTROL.DAT into the control table, whose
+// entries are zero: a missing or short file leaves the rest so.
 void LoadControlFile(RunState& run);
 
-// The control table as a control file: 9996 bytes when any of the entries 1501
-// to 2499 is set, otherwise the first 6002.
-std::string ControlFileImage(const ControlTable& table);
+// The control table as a control file, in `image` (a buffer of the run's,
+// whose memory is in use already): 9996 bytes when any of the entries 1501 to
+// 2499 is set, otherwise the first 6002.
+void ControlFileImage(const ControlTable& table, ByteBuffer& image);
 
 // Writes the control table to a player's CONTRLn.DAT (option W), replacing it
 // in one step. It is a data file: false when it could not be written, and the
@@ -64,7 +65,7 @@ class StateFileBatch {
     std::unique_ptr<FileReplacement> replacement;
     bool installed = false;
   };
-  void Stage(std::string_view fileName, const std::string& image);
+  void Stage(std::string_view fileName, const uint8_t* image, size_t size);
 
   RunState& run_;
   std::vector<File> files_;
