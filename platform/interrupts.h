@@ -26,8 +26,8 @@ void RemoveTemporaryFilesOnInterrupt();
 
 // Runs `create`, which makes a temporary file at `path` and answers whether
 // it did, with interrupts held, and notes the path when it did, so that no
-// interrupt finds the file made but not noted. A path too long for the table,
-// or a full table, is not noted (an interrupt then leaves that file).
+// interrupt finds the file made but not noted. A path with a NUL in it, or a
+// full table, is not noted (an interrupt then leaves that file).
 bool CreateNotedTemporaryFile(const HostPathText& path, const std::function<bool()>& create);
 // Forgets a noted path (after its rename, or its deletion whether done or
 // not); no-op for others.

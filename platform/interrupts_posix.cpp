@@ -3,6 +3,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "platform/interrupts.h"
 #include "platform/standard_output.h"
@@ -10,15 +12,16 @@
 namespace qv {
 namespace {
 
-// A run has one replacement in progress at a time; a few more slots cost
-// little.
+// A run has a few replacements in progress at a time (QVSPLIT three, the
+// state files and RACE.NM); a few more slots cost little.
 constexpr size_t kSlots = 8;
-constexpr size_t kPathRoom = 4096;
 
-// The flags lie together, apart from the paths: a run that notes no file,
-// or one, touches one page of them rather than a page for each slot.
+// Each noted path is a copy on the heap, made before its flag is set and
+// freed after it is cleared, outside the handler: the table takes a few
+// bytes of one page, where room for a whole path in each slot took a page
+// for each file noted.
 volatile sig_atomic_t used[kSlots];
-char paths[kSlots][kPathRoom];
+char* paths[kSlots];
 
 // SIGPIPE comes at a write to the console whose reader has gone; ignored, that
 // write fails instead (StandardOutputError).
@@ -59,15 +62,23 @@ void RemoveTemporaryFilesOnInterrupt() {
 }
 
 bool CreateNotedTemporaryFile(const HostPathText& path, const std::function<bool()>& create) {
+  // The copy is made first, so that nothing fails while the interrupts are
+  // held.
+  std::unique_ptr<char[]> copy;
+  if (path.find('\0') == std::string::npos) {
+    copy = std::make_unique_for_overwrite<char[]>(path.size() + 1);
+    std::memcpy(copy.get(), path.c_str(), path.size() + 1);
+  }
   sigset_t held, before;
   sigemptyset(&held);
   for (int signal : kSignals) sigaddset(&held, signal);
   sigprocmask(SIG_BLOCK, &held, &before);
   bool created = create();
-  if (created && path.size() < kPathRoom && path.find('\0') == std::string::npos) {
+  if (created && copy) {
     for (size_t slot = 0; slot < kSlots; ++slot) {
       if (used[slot]) continue;
-      std::memcpy(paths[slot], path.c_str(), path.size() + 1);
+      paths[slot] = copy.release();
+      std::atomic_signal_fence(std::memory_order_seq_cst);
       used[slot] = 1;
       break;
     }
@@ -82,6 +93,7 @@ void ForgetTemporaryFile(const HostPathText& path) {
     if (used[slot] && path == paths[slot]) {
       used[slot] = 0;
       std::atomic_signal_fence(std::memory_order_seq_cst);
+      delete[] std::exchange(paths[slot], nullptr);
     }
   }
 }
