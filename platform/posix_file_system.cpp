@@ -417,11 +417,29 @@ int PosixFileSystem::Rename(std::string_view from, std::string_view to) {
 
 int PosixFileSystem::SyncDirectoryOf(std::string_view name) {
   std::string directory = ParentOf(Resolve(name));
-  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return DosErrorFromErrno(errno, directory);
-  int result = fsync(fd) == 0 ? kDosOk : DosErrorFromErrno(errno, directory);
-  ::close(fd);
+  if (syncedDirectoryFd_ < 0 || directory != syncedDirectory_) {
+    CloseSyncedDirectory();
+    int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return DosErrorFromErrno(errno, directory);
+    syncedDirectory_ = directory;
+    syncedDirectoryFd_ = fd;
+  }
+  if (fsync(syncedDirectoryFd_) == 0) return kDosOk;
+  int result = DosErrorFromErrno(errno, directory);
+  CloseSyncedDirectory();  // the next sync opens it afresh
   return result;
+}
+
+void PosixFileSystem::ForgetCachedNames() {
+  names_.Clear();
+  CloseSyncedDirectory();
+}
+
+PosixFileSystem::~PosixFileSystem() { CloseSyncedDirectory(); }
+
+void PosixFileSystem::CloseSyncedDirectory() {
+  if (syncedDirectoryFd_ >= 0) ::close(syncedDirectoryFd_);
+  syncedDirectoryFd_ = -1;
 }
 
 }  // namespace qv

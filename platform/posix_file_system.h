@@ -46,6 +46,9 @@ class DirectoryNames {
 
 class PosixFileSystem : public FileSystem {
  public:
+  PosixFileSystem() = default;
+  PosixFileSystem(const PosixFileSystem&) = delete;
+  PosixFileSystem& operator=(const PosixFileSystem&) = delete;
   int Open(std::string_view name, OpenAccess access, Handle& handle) override;
   int Create(std::string_view name, Handle& handle) override;
   int CreateTemporary(std::string_view name, Handle& handle) override;
@@ -58,13 +61,21 @@ class PosixFileSystem : public FileSystem {
   int Delete(std::string_view name) override;
   int GetAttributes(std::string_view name, uint16_t& attributes) override;
   int Rename(std::string_view from, std::string_view to) override;
+  // The directory synced is held open until the run ends, for the next sync
+  // of it: QVSPLIT syncs its game directory once for each result file and
+  // once more after the last erasure.
   int SyncDirectoryOf(std::string_view name) override;
-  void ForgetCachedNames() override { names_.Clear(); }
+  // Forgets the names read and closes the directory held for syncs.
+  void ForgetCachedNames() override;
+  ~PosixFileSystem() override;
 
  private:
   std::string Resolve(std::string_view name, bool* missing = nullptr);
+  void CloseSyncedDirectory();
 
   DirectoryNames names_;
+  std::string syncedDirectory_;
+  int syncedDirectoryFd_ = -1;
 };
 
 // The host path that a DOS-form name denotes. Components found ignoring case

@@ -115,6 +115,22 @@ TEST(PosixFileSystem, NamesAreCodePage437AndGetTheirHostSpelling) {
   EXPECT_EQ(files.Close(handle), kDosOk);
 }
 
+// The directory synced stays open for its next sync until the run ends, and
+// another directory's sync takes its place: no descriptor outlives the run.
+TEST(PosixFileSystem, SyncsDirectoriesAgainAndHoldsNoneBeyondTheRun) {
+  TempDir dir;
+  testing::MakeDirectory(dir / "game");
+  auto openDescriptors = [] { return testing::ListDirectory("/proc/self/fd").size(); };
+  size_t before = openDescriptors();
+  PosixFileSystem files;
+  for (const char* name : {"game/INIT.TMP", "game/CONTROL.DAT", "INIT.TMP", "GAME/INIT.TMP"}) {
+    EXPECT_EQ(files.SyncDirectoryOf(dir / name), kDosOk) << name;
+  }
+  EXPECT_NE(files.SyncDirectoryOf(dir / "none/INIT.TMP"), kDosOk);
+  files.ForgetCachedNames();
+  EXPECT_EQ(openDescriptors(), before);
+}
+
 TEST(PosixFileSystem, ReadOnlyDirectoryDeniesCreation) {
   if (geteuid() == 0) GTEST_SKIP() << "root is never denied";
   TempDir dir;
