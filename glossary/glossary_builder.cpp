@@ -60,7 +60,9 @@ class Glossary {
 
   void WritePage(int16_t number) {
     std::unique_ptr<HeapBlock> page = Page(number);
-    output_.Write(ConvertPage(page->data(), page->size()));
+    converted_.Clear();
+    ConvertPage(page->data(), static_cast<uint16_t>(page->size()), converted_);
+    output_.Write({reinterpret_cast<const char*>(converted_.data()), converted_.size()});
   }
 
   // An index line: "\x11", an optional prefix and ":", then either a section
@@ -142,6 +144,7 @@ class Glossary {
   GlossaryOutput& output_;
   std::vector<int16_t> pages_;  // in the order found, until sorted
   std::bitset<65536> listed_;   // by page number as a 16-bit word: the pages in pages_
+  ByteBuffer converted_;        // the text of the page being written, its room kept
 };
 
 }  // namespace

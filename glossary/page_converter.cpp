@@ -1,6 +1,7 @@
 #include "glossary/page_converter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 namespace qv::glossary {
@@ -22,90 +23,112 @@ constexpr Symbol kSymbols[] = {
     {markup::kPointRight, "|>"},
 };
 
-// What each byte of a page is: a plain character, copied as it is, or one
-// that Handle treats (a markup code, a symbol, the space). Past the width of
-// the line to underline, a space is plain too.
+// Every byte that is not a markup code stands for a text of its own: itself,
+// a symbol's text, or nothing for the codes that are dropped. Each text sits
+// in a slot of kSlot bytes, so that a byte's text is copied as one slot, with
+// no test of how long it is, and the end of the output moves on by its length.
+constexpr size_t kSlot = 8;
 struct ByteKinds {
-  bool plain[256];
-  bool plainPastUnderline[256];
-  std::string_view symbol[256];
+  bool handled[256];               // a markup code, which Handle treats
+  bool handledPastUnderline[256];  // the same, but a space is plain there
+  uint8_t length[256];             // of the byte's text
+  char text[256][kSlot];
 };
 
 constexpr ByteKinds MakeByteKinds() {
   using namespace markup;
   ByteKinds kinds{};
-  for (bool& plain : kinds.plain) plain = true;
-  for (uint8_t code : {kSkip2, kHeading, kDropped03, kDropped05, kSkip6, kLineEnd, kLiteral,
-                       kCarriageReturn, kDropped10, kCrossReference, kTab, kSpace}) {
-    kinds.plain[code] = false;
+  for (int byte = 0; byte < 256; ++byte) {
+    kinds.length[byte] = 1;
+    kinds.text[byte][0] = static_cast<char>(byte);
   }
+  for (uint8_t code :
+       {kSkip2, kHeading, kSkip6, kLineEnd, kLiteral, kCrossReference, kTab, kSpace}) {
+    kinds.handled[code] = true;
+  }
+  for (uint8_t code : {kDropped03, kDropped05, kCarriageReturn, kDropped10}) kinds.length[code] = 0;
   for (const Symbol& symbol : kSymbols) {
-    kinds.plain[symbol.byte] = false;
-    kinds.symbol[symbol.byte] = symbol.text;
+    kinds.length[symbol.byte] = static_cast<uint8_t>(symbol.text.size());
+    for (size_t i = 0; i < symbol.text.size(); ++i) kinds.text[symbol.byte][i] = symbol.text[i];
   }
-  for (int byte = 0; byte < 256; ++byte) kinds.plainPastUnderline[byte] = kinds.plain[byte];
-  kinds.plainPastUnderline[kSpace] = true;
+  for (int byte = 0; byte < 256; ++byte) kinds.handledPastUnderline[byte] = kinds.handled[byte];
+  kinds.handledPastUnderline[kSpace] = false;
   return kinds;
 }
 
 constexpr ByteKinds kByteKinds = MakeByteKinds();
+constexpr size_t kLongestText = 5;
+static_assert(kLongestText <= kSlot);
+// The bytes taken in one go, for which room is made at once.
+constexpr size_t kStretch = 256;
 
 class Converter {
  public:
-  Converter(const uint8_t* data, uint16_t size) : data_(data), size_(size) {}
+  Converter(const uint8_t* data, uint16_t size, ByteBuffer& text)
+      : data_(data), size_(size), text_(text), lineStart_(text.size()) {}
 
-  std::string Run() {
-    text_.reserve(kPageIntroduction.size() + size_ + size_ / 4 + 2 * kCrLf.size());
+  void Run() {
     Put(kPageIntroduction);
     while (at_ < size_) {
-      // A run of plain characters goes in at once. The column only grows
-      // within the run, so a run that starts past the underline stays past it.
-      const bool* plain =
-          column_ >= underlineWidth_ ? kByteKinds.plainPastUnderline : kByteKinds.plain;
-      // Scanned through locals: a store to a member could change the page's
-      // bytes as far as the compiler knows, so each byte would wait for it.
-      const uint8_t* const start = data_ + at_;
-      const uint8_t* const end = data_ + size_;
-      const uint8_t* run = start;
-      while (run < end && plain[*run]) ++run;
-      if (run != start) {
-        Put(std::string_view(reinterpret_cast<const char*>(start),
-                             static_cast<size_t>(run - start)));
-        at_ = static_cast<uint16_t>(run - data_);
-      }
+      PutTexts();
       if (at_ < size_) Handle(data_[at_++]);
     }
-    text_ += kCrLf;
-    text_ += kCrLf;
-    return std::move(text_);
+    Put(kCrLf);
+    Put(kCrLf);
   }
 
  private:
+  // The texts of the bytes up to the next markup code, a stretch at a time.
+  // The column only grows meanwhile, so a stretch that starts past the
+  // underline stays past it. Written through locals: a store to a member
+  // could change the page's bytes as far as the compiler knows, so each byte
+  // would wait for it.
+  void PutTexts() {
+    const bool* handled =
+        Column() >= underlineWidth_ ? kByteKinds.handledPastUnderline : kByteKinds.handled;
+    const uint8_t* in = data_ + at_;
+    const uint8_t* const stop = in + std::min<size_t>(size_ - at_, kStretch);
+    // Room for the longest text of every byte, and a whole slot past them.
+    size_t start = text_.size();
+    text_.Resize(start + kStretch * kLongestText + kSlot);
+    uint8_t* const first = text_.data() + start;
+    uint8_t* out = first;
+    while (in < stop && !handled[*in]) {
+      std::memcpy(out, kByteKinds.text[*in], kSlot);
+      out += kByteKinds.length[*in];
+      ++in;
+    }
+    text_.Resize(start + static_cast<size_t>(out - first));
+    at_ = static_cast<uint16_t>(in - data_);
+  }
+
   // Skips up to `count` parameter bytes, never past the end of the page.
   void Skip(size_t count) { at_ = static_cast<uint16_t>(std::min<size_t>(size_, at_ + count)); }
   bool HasParameter() const { return at_ < size_; }
 
-  void Put(std::string_view chars) {
-    text_ += chars;
-    column_ += static_cast<int>(chars.size());
+  // The characters written on the current output line.
+  size_t Column() const { return text_.size() - lineStart_; }
+  // `count` more bytes at the end of the text, to be filled.
+  uint8_t* Room(size_t count) {
+    size_t at = text_.size();
+    text_.Resize(at + count);
+    return text_.data() + at;
   }
-  void PutByte(uint8_t byte) {
-    text_ += static_cast<char>(byte);
-    ++column_;
-  }
+  void Put(std::string_view chars) { std::memcpy(Room(chars.size()), chars.data(), chars.size()); }
+  void PutByte(uint8_t byte) { *Room(1) = byte; }
   // `c` up to the column `stop`, when the line is not that long yet.
-  void FillTo(int stop, char c) {
-    if (column_ >= stop) return;
-    text_.append(static_cast<size_t>(stop - column_), c);
-    column_ = stop;
+  void FillTo(int64_t stop, uint8_t c) {
+    if (stop <= static_cast<int64_t>(Column())) return;
+    auto count = static_cast<size_t>(stop) - Column();
+    std::memset(Room(count), c, count);
   }
 
   void EndLine() {
-    FillTo(underlineWidth_, '-');
-    text_ += kCrLf;
-    underlineWidth_ = heading_ ? column_ : 0;
+    FillTo(static_cast<int64_t>(underlineWidth_), '-');
+    underlineWidth_ = heading_ ? Column() : 0;
     heading_ = false;
-    column_ = 0;
+    Put(kCrLf);
+    lineStart_ = text_.size();
   }
 
   void Tab() {
@@ -120,6 +143,8 @@ class Converter {
     Skip(prefixed ? markup::kPrefixedReferenceLength : markup::kReferenceLength);
   }
 
+  // A markup code; a stretch that ended for want of room ends at a byte of
+  // another kind, which goes in as its text.
   void Handle(uint8_t byte) {
     using namespace markup;
     switch (byte) {
@@ -128,11 +153,6 @@ class Converter {
         break;
       case kHeading:
         heading_ = true;
-        break;
-      case kDropped03:
-      case kDropped05:
-      case kCarriageReturn:
-      case kDropped10:
         break;
       case kSkip6:
         Skip(6);
@@ -150,30 +170,26 @@ class Converter {
         Tab();
         break;
       case kSpace:
-        PutByte(column_ < underlineWidth_ ? '-' : ' ');
+        PutByte(Column() < underlineWidth_ ? '-' : ' ');
         break;
       default:
-        PutSymbol(byte);
+        Put({kByteKinds.text[byte], kByteKinds.length[byte]});
     }
-  }
-
-  // A byte shown as a text of its own, or else as it is.
-  void PutSymbol(uint8_t byte) {
-    if (!kByteKinds.symbol[byte].empty()) return Put(kByteKinds.symbol[byte]);
-    PutByte(byte);
   }
 
   const uint8_t* data_;
   uint16_t size_;
   uint16_t at_ = 0;
-  std::string text_;
-  int column_ = 0;
-  int underlineWidth_ = 0;
+  ByteBuffer& text_;
+  size_t lineStart_;  // where the current output line begins in text_
+  size_t underlineWidth_ = 0;
   bool heading_ = false;
 };
 
 }  // namespace
 
-std::string ConvertPage(const uint8_t* data, uint16_t size) { return Converter(data, size).Run(); }
+void ConvertPage(const uint8_t* data, uint16_t size, ByteBuffer& text) {
+  Converter(data, size, text).Run();
+}
 
 }  // namespace qv::glossary

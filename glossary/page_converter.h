@@ -4,7 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+
+#include "platform/byte_buffer.h"
 
 namespace qv::glossary {
 
@@ -38,8 +39,9 @@ inline constexpr size_t kReferenceLength = 5;
 inline constexpr size_t kPrefixedReferenceLength = 8;
 }  // namespace markup
 
-// The text of one page as the glossary holds it: "### ", the converted lines,
-// and two line ends after the last byte. Never reads past `size` bytes.
-std::string ConvertPage(const uint8_t* data, uint16_t size);
+// Appends the text of one page as the glossary holds it to `text`: "### ",
+// the converted lines, and two line ends after the last byte. Never reads
+// past `size` bytes.
+void ConvertPage(const uint8_t* data, uint16_t size, ByteBuffer& text);
 
 }  // namespace qv::glossary

@@ -30,7 +30,9 @@ std::vector<std::string> LinesOf(const std::string& page) {
 std::string Convert(const std::string& page) {
   auto block = std::make_unique<uint8_t[]>(page.size());
   std::memcpy(block.get(), page.data(), page.size());
-  return ConvertPage(block.get(), static_cast<uint16_t>(page.size()));
+  ByteBuffer text;
+  ConvertPage(block.get(), static_cast<uint16_t>(page.size()), text);
+  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
 }
 
 TEST(PageLines, SplitsAtLineFeedsDroppingCarriageReturnsAndLongTails) {
