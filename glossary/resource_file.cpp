@@ -1,6 +1,7 @@
 #include "glossary/resource_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -51,15 +52,29 @@ int16_t ResourceFile::ReadFailure() const {
 }
 
 void ResourceFile::IndexDirectory() {
-  byId_.resize(count);
-  for (uint16_t i = 0; i < count; ++i) byId_[i] = uint32_t{Entry(i).id} << 16 | i;
-  std::sort(byId_.begin(), byId_.end());
+  if (count == 0) return;
+  // At most half the slots taken, so a look-up rarely probes more than two.
+  firstById_.assign(std::bit_ceil(2 * size_t{count}), 0);
+  for (uint16_t i = 0; i < count; ++i) {
+    uint16_t id = Entry(i).id;
+    size_t slot = SlotOf(id);
+    if (firstById_[slot] == 0) firstById_[slot] = static_cast<uint16_t>(i + 1);
+  }
+}
+
+size_t ResourceFile::SlotOf(uint16_t id) const {
+  // Fibonacci hashing, the top bits of the product: page numbers in a row
+  // land far apart.
+  const size_t mask = firstById_.size() - 1;
+  size_t slot = uint32_t{id} * 0x9E3779B1u >> (32 - std::countr_zero(firstById_.size()));
+  while (firstById_[slot] != 0 && Entry(firstById_[slot] - 1).id != id) slot = (slot + 1) & mask;
+  return slot;
 }
 
 uint16_t ResourceFile::FirstEntryOf(uint16_t id) const {
-  auto first = std::lower_bound(byId_.begin(), byId_.end(), uint32_t{id} << 16);
-  if (first == byId_.end() || (*first >> 16) != id) return count;
-  return static_cast<uint16_t>(*first & 0xFFFF);
+  if (firstById_.empty()) return count;
+  uint16_t first = firstById_[SlotOf(id)];
+  return first == 0 ? count : static_cast<uint16_t>(first - 1);
 }
 
 ResourceFile::~ResourceFile() {

@@ -80,6 +80,8 @@ class ResourceFile : public Stream {
   void IndexDirectory();
   // The index of the first entry with `id`, or `count` when there is none.
   uint16_t FirstEntryOf(uint16_t id) const;
+  // The slot of firstById_ that holds `id`, or the free one it would take.
+  size_t SlotOf(uint16_t id) const;
 
   Heap& heap_;
   std::unique_ptr<ResourceFile> next;
@@ -89,9 +91,12 @@ class ResourceFile : public Stream {
   uint32_t size = 0;
   uint16_t count = 0;
   uint8_t* directory = nullptr;  // count entries of kResourceEntrySize bytes
-  // The directory's entries ordered by id, and within an id by position in
-  // the directory, so that Select finds the first entry of an id at once.
-  std::vector<uint32_t> byId_;  // id << 16 | entry index
+  // The first entry of each id, found by the id's hash: each slot holds an
+  // entry index + 1, or 0 when free; a look-up goes from the id's slot on to
+  // the first free one. Building it takes one pass over the directory, and
+  // a look-up a probe or two, with none of the unforeseeable branches of a
+  // sort and a binary search.
+  std::vector<uint16_t> firstById_;
 };
 
 }  // namespace qv::glossary
