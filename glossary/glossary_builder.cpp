@@ -108,7 +108,9 @@ class Glossary {
     std::unique_ptr<HeapBlock> page = Page(number);
     PageLines lines(page->data(), page->size());
     std::string scratch;
-    while (!lines.AtEnd()) {
+    // Only the lines that hold a reference mark are read.
+    for (lines.SkipToLineWith(markup::kCrossReference); !lines.AtEnd();
+         lines.SkipToLineWith(markup::kCrossReference)) {
       // The rest of the line after each reference mark, in place.
       std::string_view line = lines.Next(scratch);
       for (size_t mark; (mark = line.find(static_cast<char>(markup::kCrossReference))) !=

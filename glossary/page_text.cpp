@@ -19,6 +19,18 @@ std::string_view PageLines::Next(std::string& scratch) {
   return scratch;
 }
 
+void PageLines::SkipToLineWith(uint8_t byte) {
+  const uint8_t* from = data_ + position_;
+  const auto* found = static_cast<const uint8_t*>(std::memchr(from, byte, size_ - position_));
+  if (found == nullptr) {
+    position_ = size_;
+    return;
+  }
+  const uint8_t* lineStart = found;
+  while (lineStart > from && lineStart[-1] != '\n') --lineStart;
+  position_ = static_cast<uint16_t>(lineStart - data_);
+}
+
 namespace {
 
 int DigitValue(char c, bool hexadecimal) {

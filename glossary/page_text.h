@@ -27,6 +27,9 @@ class PageLines {
   // The next line where the page holds it, or made in `scratch` when CRs are
   // dropped from it: a scan of the lines copies none of them.
   std::string_view Next(std::string& scratch);
+  // Passes over the lines that do not hold `byte` (not an LF): the next line
+  // is the first one from here on that does, or there is none.
+  void SkipToLineWith(uint8_t byte);
 
  private:
   const uint8_t* data_;

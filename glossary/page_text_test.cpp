@@ -44,6 +44,28 @@ TEST(PageLines, SplitsAtLineFeedsDroppingCarriageReturnsAndLongTails) {
   EXPECT_EQ(LinesOf(std::string(300, 'q') + "\nnext"), (Lines{std::string(255, 'q'), "next"}));
 }
 
+// The lines that hold a mark, as SkipToLineWith finds them one after another.
+std::vector<std::string> LinesWithMark(const std::string& page) {
+  PageLines lines(reinterpret_cast<const uint8_t*>(page.data()),
+                  static_cast<uint16_t>(page.size()));
+  std::vector<std::string> result;
+  std::string scratch;
+  for (lines.SkipToLineWith('#'); !lines.AtEnd(); lines.SkipToLineWith('#')) {
+    result.emplace_back(lines.Next(scratch));
+  }
+  return result;
+}
+
+TEST(PageLines, SkipsToTheLinesThatHoldAMarkWholeAsNextGivesThem) {
+  using Lines = std::vector<std::string>;
+  EXPECT_EQ(LinesWithMark(""), Lines{});
+  EXPECT_EQ(LinesWithMark("a\nb\n"), Lines{});
+  EXPECT_EQ(LinesWithMark("#a\nb\nc#d\r\n\nx#"), (Lines{"#a", "c#d", "x#"}));
+  EXPECT_EQ(LinesWithMark("a#\n#b#\n"), (Lines{"a#", "#b#"}));
+  // A mark past the 255 characters kept still finds its line, cut as Next cuts it.
+  EXPECT_EQ(LinesWithMark(std::string(300, 'q') + "#\nz#"), (Lines{std::string(255, 'q'), "z#"}));
+}
+
 TEST(NumericField, ReadsDecimalAndHexadecimalFieldsAndRejectsTheRest) {
   struct Case {
     const char* field;
