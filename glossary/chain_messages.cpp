@@ -31,9 +31,9 @@ std::unique_ptr<ResourceFile> OpenChainOrEnd(Host& host, std::vector<std::string
   return std::move(chain.head);
 }
 
-std::unique_ptr<HeapBlock> PageOrEnd(Host& host, ResourceFile& chain, int16_t id,
-                                     const std::function<void()>& beforeEnd) {
-  LoadedPage loaded = LoadPage(host, chain, id);
+Page PageOrEnd(Host& host, ResourceFile& chain, int16_t id, PageUse use,
+               const std::function<void()>& beforeEnd) {
+  LoadedPage loaded = LoadPage(host, chain, id, use);
   if (loaded.status != ChainStatus::kOk && beforeEnd) beforeEnd();
   switch (loaded.status) {
     case ChainStatus::kOk:

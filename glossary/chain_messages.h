@@ -21,7 +21,7 @@ std::unique_ptr<ResourceFile> OpenChainOrEnd(Host& host, std::vector<std::string
 // LoadPage; ends the run (exit code 0) when the page cannot be loaded, and
 // with the run-time error 203 when its memory runs out after all. `beforeEnd`,
 // when set, runs first.
-std::unique_ptr<HeapBlock> PageOrEnd(Host& host, ResourceFile& chain, int16_t id,
-                                     const std::function<void()>& beforeEnd = {});
+Page PageOrEnd(Host& host, ResourceFile& chain, int16_t id, PageUse use,
+               const std::function<void()>& beforeEnd = {});
 
 }  // namespace qv::glossary

@@ -27,15 +27,16 @@ class Glossary {
 
   void WriteHeader() {
     if (entry_.headerPage <= 0) return;
-    std::unique_ptr<HeapBlock> page = Page(entry_.headerPage);
-    PageLines lines(page->data(), page->size());
+    Page page = Load(entry_.headerPage, PageUse::kInPassing);
+    PageLines lines(page.data(), page.size());
     while (!lines.AtEnd()) output_.WriteLine(lines.Next());
   }
 
   void WriteIndexEntry() {
-    std::unique_ptr<HeapBlock> page = Page(entry_.startPage);
+    // Kept: the pages it lists are loaded while it is read.
+    Page page = Load(entry_.startPage, PageUse::kKept);
     output_.Say(". Converting...\r\n");
-    PageLines lines(page->data(), page->size());
+    PageLines lines(page.data(), page.size());
     while (!lines.AtEnd()) ProcessIndexLine(lines.Next());
   }
 
@@ -54,14 +55,14 @@ class Glossary {
  private:
   // A page that cannot be loaded ends the run with the glossary as far as it
   // got: what was written is moved into place.
-  std::unique_ptr<HeapBlock> Page(int16_t number) {
-    return PageOrEnd(host_, chain_, number, [this] { output_.Close(); });
+  Page Load(int16_t number, PageUse use) {
+    return PageOrEnd(host_, chain_, number, use, [this] { output_.Close(); });
   }
 
   void WritePage(int16_t number) {
-    std::unique_ptr<HeapBlock> page = Page(number);
+    Page page = Load(number, PageUse::kInPassing);
     converted_.Clear();
-    ConvertPage(page->data(), static_cast<uint16_t>(page->size()), converted_);
+    ConvertPage(page.data(), page.size(), converted_);
     output_.Write({reinterpret_cast<const char*>(converted_.data()), converted_.size()});
   }
 
@@ -105,8 +106,8 @@ class Glossary {
   }
 
   void ScanPage(int16_t number) {
-    std::unique_ptr<HeapBlock> page = Page(number);
-    PageLines lines(page->data(), page->size());
+    Page page = Load(number, PageUse::kInPassing);
+    PageLines lines(page.data(), page.size());
     std::string scratch;
     // Only the lines that hold a reference mark are read.
     for (lines.SkipToLineWith(markup::kCrossReference); !lines.AtEnd();

@@ -71,8 +71,8 @@ MenuEntry ChooseEntry(Host& host, ResourceFile& chain) {
   std::vector<MenuEntry> entries;
   Text prompt;
   {
-    std::unique_ptr<HeapBlock> menu = PageOrEnd(host, chain, kMenuPage);
-    PageLines lines(menu->data(), menu->size());
+    Page menu = PageOrEnd(host, chain, kMenuPage, PageUse::kInPassing);
+    PageLines lines(menu.data(), menu.size());
     while (!lines.AtEnd()) {
       prompt = ProcessMenuLine(lines.Next(), entries);
       host.console.Write(prompt);

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "glossary/fixture/resource_fixture.h"
 #include "platform/memory_file_system.h"
@@ -103,6 +104,24 @@ TEST_F(QvtopicsRun, IndexEntryWritesTheHeaderAndTheListedPagesInTheirOrder) {
                 "### Weapons -> Beams ->Torps\r\n\r\n"
                 "### Last\r\n\r\n",
                 File("INDEX.TXT")));
+}
+
+// The index page stays as it was read while the pages it lists are read,
+// which lie far behind it in the file: more than the reading ahead holds.
+TEST_F(QvtopicsRun, IndexEntryReadsItsWholeIndexWhileItsPagesAreRead) {
+  std::string index, wanted;
+  std::vector<std::string> texts;
+  for (int n = 101; n <= 120; ++n) {
+    index += CrossReference(n) + " entry\n";
+    texts.push_back("Page " + std::to_string(n) + " " + std::string(5000, 'x'));
+    wanted += "### " + texts.back() + "\r\n\r\n";
+  }
+  ResourceFileBuilder pages;
+  pages.Add(kMenu, MenuLine(100, 0, 'g', "I.TXT", "index") + "\n     ? ").Add(100, index);
+  for (int n = 101; n <= 120; ++n) pages.Add(static_cast<uint16_t>(n), texts[n - 101]);
+  Put("QV.RES", pages.Build());
+  Run("a\n");
+  EXPECT_TRUE(SameBytes(wanted, File("I.TXT")));
 }
 
 TEST_F(QvtopicsRun, TreeEntryWritesEveryReachablePageInRangeSorted) {

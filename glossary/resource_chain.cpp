@@ -71,19 +71,23 @@ OpenedChain OpenResourceChain(Host& host, std::vector<std::string>& read,
   return {std::move(head), ChainStatus::kOk};
 }
 
-LoadedPage LoadPage(Host& host, ResourceFile& chain, int16_t id) {
-  if (!chain.Select(static_cast<uint16_t>(id))) return {nullptr, ChainStatus::kPageUnreadable, id};
+LoadedPage LoadPage(Host& host, ResourceFile& chain, int16_t id, PageUse use) {
+  if (!chain.Select(static_cast<uint16_t>(id))) return {{}, ChainStatus::kPageUnreadable, id};
   uint32_t size = chain.SelectedSize();
   if (size > kLargestPage || host.heap.LargestFreeBlock() < static_cast<int64_t>(size)) {
-    return {nullptr, ChainStatus::kPageTooLarge, id};
+    return {{}, ChainStatus::kPageTooLarge, id};
   }
-  auto page = std::make_unique<HeapBlock>(host.heap, size);
-  if (!page->Ok()) return {nullptr, ChainStatus::kNoHeapBlock, id};
-  chain.ReadBlock(page->data(), static_cast<uint16_t>(size));
+  if (use == PageUse::kInPassing && size > 0) {
+    std::span<const uint8_t> held = chain.Held();
+    if (held.size() >= size) return {Page(held.first(size)), ChainStatus::kOk, id};
+  }
+  auto copy = std::make_unique<HeapBlock>(host.heap, size);
+  if (!copy->Ok()) return {{}, ChainStatus::kNoHeapBlock, id};
+  chain.ReadBlock(copy->data(), static_cast<uint16_t>(size));
   // Zeros stand in for bytes beyond the end of a file, not for a read the
   // disk refused.
-  if (chain.ReadFailure() != 0) return {nullptr, ChainStatus::kPageUnreadable, id};
-  return {std::move(page), ChainStatus::kOk, id};
+  if (chain.ReadFailure() != 0) return {{}, ChainStatus::kPageUnreadable, id};
+  return {Page(std::move(copy)), ChainStatus::kOk, id};
 }
 
 }  // namespace qv::glossary

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -47,14 +48,38 @@ struct OpenedChain {
 // the chain reads or was to read, qv-res.cfg included.
 OpenedChain OpenResourceChain(Host& host, std::vector<std::string>& read, const NoticeSink& notice);
 
+// How long a loaded page is used: kept while the chain reads on, or used
+// and let go before the chain's next read.
+enum class PageUse : uint8_t { kKept, kInPassing };
+
+// The bytes of a loaded page: a copy in a block of the heap of its own, or,
+// for a page used in passing, the memory of the chain's reading ahead.
+class Page {
+ public:
+  Page() = default;
+  explicit Page(std::unique_ptr<HeapBlock> copy)
+      : copy_(std::move(copy)), bytes_(copy_->data(), copy_->size()) {}
+  explicit Page(std::span<const uint8_t> held) : bytes_(held) {}
+
+  const uint8_t* data() const { return bytes_.data(); }
+  uint16_t size() const { return static_cast<uint16_t>(bytes_.size()); }
+
+ private:
+  std::unique_ptr<HeapBlock> copy_;
+  std::span<const uint8_t> bytes_;
+};
+
 struct LoadedPage {
-  std::unique_ptr<HeapBlock> page;  // none unless kOk
+  Page page;  // empty unless kOk
   ChainStatus status = ChainStatus::kOk;
   int16_t id = 0;  // the page asked for
 };
 
 // Loads page `id` through the chain. Bytes beyond the end of its file are
-// zeros; a read the disk refused is kPageUnreadable.
-LoadedPage LoadPage(Host& host, ResourceFile& chain, int16_t id);
+// zeros; a read the disk refused is kPageUnreadable. A page used in passing
+// that the chain holds in memory whole is taken where it lies, without a
+// copy or a block of the heap: the heap is asked whether it could hold the
+// page all the same, and nothing takes a block of it while the page is used.
+LoadedPage LoadPage(Host& host, ResourceFile& chain, int16_t id, PageUse use);
 
 }  // namespace qv::glossary

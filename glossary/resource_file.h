@@ -57,6 +57,9 @@ class ResourceFile : public Stream {
   void Seek(int32_t position) override;
   int32_t GetPos() override;
   int32_t GetSize() override;  // of the selected resource
+  // What the stream of the selected resource holds in memory from the
+  // position on; not clipped at the resource's end.
+  std::span<const uint8_t> Held() override { return current->Held(); }
 
   // Selects the resource `id` of the first file of the chain, from this one
   // on, that holds it (within a file the first entry with the id), and
