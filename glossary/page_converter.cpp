@@ -28,10 +28,10 @@ constexpr Symbol kSymbols[] = {
 // in a slot of kSlot bytes, so that a byte's text is copied as one slot, with
 // no test of how long it is, and the end of the output moves on by its length.
 constexpr size_t kSlot = 8;
+constexpr int8_t kHandled = -1;  // a markup code, which Handle treats
 struct ByteKinds {
-  bool handled[256];               // a markup code, which Handle treats
-  bool handledPastUnderline[256];  // the same, but a space is plain there
-  uint8_t length[256];             // of the byte's text
+  int8_t length[256];               // of the byte's text, or kHandled
+  int8_t lengthPastUnderline[256];  // the same, but a space is plain there
   char text[256][kSlot];
 };
 
@@ -42,17 +42,17 @@ constexpr ByteKinds MakeByteKinds() {
     kinds.length[byte] = 1;
     kinds.text[byte][0] = static_cast<char>(byte);
   }
-  for (uint8_t code :
-       {kSkip2, kHeading, kSkip6, kLineEnd, kLiteral, kCrossReference, kTab, kSpace}) {
-    kinds.handled[code] = true;
-  }
   for (uint8_t code : {kDropped03, kDropped05, kCarriageReturn, kDropped10}) kinds.length[code] = 0;
   for (const Symbol& symbol : kSymbols) {
-    kinds.length[symbol.byte] = static_cast<uint8_t>(symbol.text.size());
+    kinds.length[symbol.byte] = static_cast<int8_t>(symbol.text.size());
     for (size_t i = 0; i < symbol.text.size(); ++i) kinds.text[symbol.byte][i] = symbol.text[i];
   }
-  for (int byte = 0; byte < 256; ++byte) kinds.handledPastUnderline[byte] = kinds.handled[byte];
-  kinds.handledPastUnderline[kSpace] = false;
+  for (int byte = 0; byte < 256; ++byte) kinds.lengthPastUnderline[byte] = kinds.length[byte];
+  for (uint8_t code :
+       {kSkip2, kHeading, kSkip6, kLineEnd, kLiteral, kCrossReference, kTab, kSpace}) {
+    kinds.length[code] = kinds.lengthPastUnderline[code] = kHandled;
+  }
+  kinds.lengthPastUnderline[kSpace] = 1;
   return kinds;
 }
 
@@ -61,6 +61,19 @@ constexpr size_t kLongestText = 5;
 static_assert(kLongestText <= kSlot);
 // The bytes taken in one go, for which room is made at once.
 constexpr size_t kStretch = 256;
+
+// Whether all eight bytes of `eight` lie from `lowest` (0x20 or 0x21) to
+// 0x7F. A byte below `lowest` sets the top bit of its own byte of the
+// difference, whatever it borrows; a byte from 0x80 on has its top bit set
+// already; and with neither there is no borrow, and no top bit in either.
+// Printable ASCII is most of a page and stands for itself, so runs of it are
+// copied eight bytes at a time.
+constexpr uint64_t kEachByte = 0x0101010101010101;
+constexpr bool AllPlainAscii(uint64_t eight, uint64_t lowest) {
+  return (((eight - lowest * kEachByte) | eight) & 0x80 * kEachByte) == 0;
+}
+static_assert(AllPlainAscii(0x7E2120207E212020, 0x20) && !AllPlainAscii(0x7E2120207E21201F, 0x20));
+static_assert(!AllPlainAscii(0x7E2120207E212020, 0x21) && !AllPlainAscii(0x7E21802021212121, 0x20));
 
 class Converter {
  public:
@@ -84,8 +97,8 @@ class Converter {
   // could change the page's bytes as far as the compiler knows, so each byte
   // would wait for it.
   void PutTexts() {
-    const bool* handled =
-        Column() >= underlineWidth_ ? kByteKinds.handledPastUnderline : kByteKinds.handled;
+    const bool pastUnderline = Column() >= underlineWidth_;
+    const int8_t* length = pastUnderline ? kByteKinds.lengthPastUnderline : kByteKinds.length;
     const uint8_t* in = data_ + at_;
     const uint8_t* const stop = in + std::min<size_t>(size_ - at_, kStretch);
     // Room for the longest text of every byte, and a whole slot past them.
@@ -93,10 +106,17 @@ class Converter {
     text_.Resize(start + kStretch * kLongestText + kSlot);
     uint8_t* const first = text_.data() + start;
     uint8_t* out = first;
-    while (in < stop && !handled[*in]) {
-      std::memcpy(out, kByteKinds.text[*in], kSlot);
-      out += kByteKinds.length[*in];
-      ++in;
+    const uint64_t lowestPlain = pastUnderline ? markup::kSpace : markup::kSpace + 1;
+    for (uint64_t eight; stop - in >= 8; in += 8, out += 8) {
+      std::memcpy(&eight, in, 8);
+      if (!AllPlainAscii(eight, lowestPlain)) break;
+      std::memcpy(out, &eight, 8);
+    }
+    for (; in < stop; ++in) {
+      const uint8_t byte = *in;
+      if (length[byte] == kHandled) break;
+      std::memcpy(out, kByteKinds.text[byte], kSlot);
+      out += length[byte];
     }
     text_.Resize(start + static_cast<size_t>(out - first));
     at_ = static_cast<uint16_t>(in - data_);
@@ -173,7 +193,7 @@ class Converter {
         PutByte(Column() < underlineWidth_ ? '-' : ' ');
         break;
       default:
-        Put({kByteKinds.text[byte], kByteKinds.length[byte]});
+        Put({kByteKinds.text[byte], static_cast<size_t>(kByteKinds.lengthPastUnderline[byte])});
     }
   }
 

@@ -241,6 +241,15 @@ const PageCase kPages[] = {
      "Top\r\n"
      "---\r\n"
      "end\r\n\r\n"},
+    {"LongRunsOfTextAroundCodesSymbolsAndAnUnderline",
+     "\x02"
+     "A long heading line\n" +                            // 23 columns with "### "
+         std::string("words and more words past it\n") +  // underlined up to column 23
+         "abcdefg\x9Chijklmn\x03opqrstuvwxyz\x14"
+         "9after the tab\n",  // a tab to column 50
+     "### A long heading line\r\n"
+     "words-and-more-words-past it\r\n"
+     "abcdefg(-\\-)hijklmnopqrstuvwxyz                   after the tab\r\n\r\n\r\n"},
     {"HeadingOnTheFirstLineUnderlinesIncludingItsIntroduction", "\x02Ships\n\nText\n",
      "### Ships\r\n---------\r\nText\r\n\r\n\r\n"},
     {"EmptyPageGivesOnlyItsIntroduction", "", "### \r\n\r\n"},
