@@ -16,10 +16,17 @@ std::unique_ptr<DosFileStream> OpenForReading(Host& host, const Text& name) {
   return std::make_unique<DosFileStream>(host.files, name, DosFileStream::kOpenRead);
 }
 
-// The pages of a file are read through a few cached blocks of it, so that
-// loading a page costs no DOS call of its own, as a rule.
+// The pages of a file are read through cached blocks of it, so that loading
+// a page costs no DOS call of its own, as a rule. The pages of an entry lie
+// near each other, as a rule, and are taken in their order: two blocks read
+// each block of them once, where each block kept more costs fresh memory.
+constexpr size_t kReadAheadBlocks = 2;
+
 std::unique_ptr<ResourceFile> InitReadingAhead(Host& host, std::unique_ptr<DosFileStream> stream) {
-  return ResourceFile::Init(host.heap, std::make_unique<ReadAheadStream>(std::move(stream)));
+  return ResourceFile::Init(
+      host.heap,
+      std::make_unique<ReadAheadStream>(
+          std::move(stream), ReadAheadStream::PositionInError::kMinusOne, kReadAheadBlocks));
 }
 
 void AddConfiguredFiles(Host& host, std::unique_ptr<ResourceFile>& head,
