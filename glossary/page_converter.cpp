@@ -113,10 +113,13 @@ class Converter {
       std::memcpy(out, &eight, 8);
     }
     for (; in < stop; ++in) {
+      // The length is taken before the store, which could change the table
+      // as far as the compiler knows, so that it is not read again after it.
       const uint8_t byte = *in;
-      if (length[byte] == kHandled) break;
+      const int8_t textLength = length[byte];
+      if (textLength == kHandled) break;
       std::memcpy(out, kByteKinds.text[byte], kSlot);
-      out += length[byte];
+      out += textLength;
     }
     text_.Resize(start + static_cast<size_t>(out - first));
     at_ = static_cast<uint16_t>(in - data_);
