@@ -61,9 +61,7 @@ class Glossary {
 
   void WritePage(int16_t number) {
     Page page = Load(number, PageUse::kInPassing);
-    converted_.Clear();
-    ConvertPage(page.data(), page.size(), converted_);
-    output_.Write({reinterpret_cast<const char*>(converted_.data()), converted_.size()});
+    output_.WritePage(page.data(), page.size());
   }
 
   // An index line: "\x11", an optional prefix and ":", then either a section
@@ -147,7 +145,6 @@ class Glossary {
   GlossaryOutput& output_;
   std::vector<int16_t> pages_;  // in the order found, until sorted
   std::bitset<65536> listed_;   // by page number as a 16-bit word: the pages in pages_
-  ByteBuffer converted_;        // the text of the page being written, its room kept
 };
 
 }  // namespace

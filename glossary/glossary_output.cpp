@@ -1,8 +1,10 @@
 #include "glossary/glossary_output.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "glossary/messages.h"
+#include "glossary/page_converter.h"
 #include "platform/dos_error.h"
 #include "platform/message_text.h"
 
@@ -17,16 +19,16 @@ GlossaryOutput::GlossaryOutput(Host& host, const Text& name)
     : host_(host),
       name_(name.str()),
       replacement_(host.files, name.view()),
-      created_(replacement_.error() == kDosOk),
-      text_(host.files, replacement_.handle()) {}
+      created_(replacement_.error() == kDosOk) {
+  text_.Reserve(2 * kFlushSize);
+}
 
 void GlossaryOutput::Write(std::string_view text) {
-  constexpr size_t kLargestWrite = 32768;
-  while (!text.empty() && !Failed()) {
-    size_t n = std::min(text.size(), kLargestWrite);
-    text_.WriteBlock(text.data(), static_cast<uint16_t>(n));
-    text.remove_prefix(n);
-  }
+  if (failed_) return;
+  size_t at = text_.size();
+  text_.Resize(at + text.size());
+  std::memcpy(text_.data() + at, text.data(), text.size());
+  FlushWhenFull();
 }
 
 void GlossaryOutput::WriteLine(std::string_view text) {
@@ -34,14 +36,25 @@ void GlossaryOutput::WriteLine(std::string_view text) {
   Write("\r\n");
 }
 
+void GlossaryOutput::WritePage(const uint8_t* page, uint16_t size) {
+  if (failed_) return;
+  ConvertPage(page, size, text_);
+  FlushWhenFull();
+}
+
+void GlossaryOutput::Flush() {
+  if (!failed_ && replacement_.Write(text_.data(), text_.size()) != kDosOk) failed_ = true;
+  text_.Clear();
+}
+
 void GlossaryOutput::Say(std::string_view text) {
-  text_.Flush();
-  if (!Failed()) host_.console.Write(text);
+  Flush();
+  if (!failed_) host_.console.Write(text);
 }
 
 void GlossaryOutput::Close() {
-  text_.Flush();
-  if (Failed()) {
+  Flush();
+  if (failed_) {
     replacement_.Abandon();
     return;
   }
@@ -49,7 +62,7 @@ void GlossaryOutput::Close() {
   if (committed == kReplaceUnconfirmed) {
     unconfirmed_ = true;
   } else if (committed != kDosOk) {
-    text_.Error(kStreamWriteError, static_cast<int16_t>(committed));
+    failed_ = true;
   }
 }
 
@@ -57,8 +70,7 @@ void GlossaryOutput::ReportFailure() {
   if (unconfirmed_) {
     host_.console.WriteLine(Filled(messages::kUnconfirmed, {name_}));
   }
-  if (!Failed()) return;
-  text_.ClearError();
+  if (!failed_) return;
   host_.console.WriteLine(messages::kWriteFailed);
 }
 

@@ -8,12 +8,12 @@
 // a message never follows a failure.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "common/buffered_streams.h"
-#include "common/stream.h"
 #include "common/text.h"
+#include "platform/byte_buffer.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
 
@@ -34,10 +34,13 @@ class GlossaryOutput {
 
   bool Created() const { return created_; }
   // A failure of text not yet handed to the file shows once it is.
-  bool Failed() const { return text_.Status != kStreamOk; }
+  bool Failed() const { return failed_; }
 
   void Write(std::string_view text);
   void WriteLine(std::string_view text);
+  // The text of a help page (ConvertPage), made where the text waits for the
+  // file, without a copy.
+  void WritePage(const uint8_t* page, uint16_t size);
   // A console message, skipped after a failure.
   void Say(std::string_view text);
   // Moves what was written into place, complete or not, when every write
@@ -49,12 +52,23 @@ class GlossaryOutput {
   void ReportFailure();
 
  private:
+  // The text held goes to the file once this much has come together, in one
+  // write.
+  static constexpr size_t kFlushSize = 32768;
+
+  // Writes the text held, unless a write failed before.
+  void Flush();
+  void FlushWhenFull() {
+    if (text_.size() >= kFlushSize) Flush();
+  }
+
   Host& host_;
   std::string name_;
   FileReplacement replacement_;
   bool created_;
   bool unconfirmed_ = false;
-  WriteBehindStream text_;  // over the temporary file
+  bool failed_ = false;
+  ByteBuffer text_;  // not yet written to the temporary file
 };
 
 }  // namespace qv::glossary
