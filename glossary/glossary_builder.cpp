@@ -37,7 +37,8 @@ class Glossary {
     Page page = Load(entry_.startPage, PageUse::kKept);
     output_.Say(". Converting...\r\n");
     PageLines lines(page.data(), page.size());
-    while (!lines.AtEnd()) ProcessIndexLine(lines.Next());
+    std::string scratch;
+    while (!lines.AtEnd()) ProcessIndexLine(lines.Next(scratch));
   }
 
   void WriteTreeEntry() {
@@ -64,19 +65,20 @@ class Glossary {
     output_.WritePage(page.data(), page.size());
   }
 
-  // An index line: "\x11", an optional prefix and ":", then either a section
-  // heading (a line holding 0xDE) or the five digits of a page to write.
-  void ProcessIndexLine(Text line) {
+  // An index line, read where the page holds it: "\x11", an optional prefix
+  // and ":", then either a section heading (a line holding 0xDE) or the five
+  // digits of a page to write.
+  void ProcessIndexLine(std::string_view line) {
     if (line.empty() || static_cast<uint8_t>(line[0]) != markup::kCrossReference) return;
-    line.DropFront(1);
-    if (line.length() > markup::kPrefixColumn && line[markup::kPrefixColumn] == ':') {
-      line.DropFront(3);
+    line.remove_prefix(1);
+    if (line.size() > markup::kPrefixColumn && line[markup::kPrefixColumn] == ':') {
+      line.remove_prefix(3);
     }
-    if (line.view().find(static_cast<char>(markup::kPointRight)) != std::string_view::npos) {
+    if (line.find(static_cast<char>(markup::kPointRight)) != std::string_view::npos) {
       output_.Write("### " + SectionHeading(line).str() + "\r\n\r\n");
       return;
     }
-    if (line.length() < kReferenceDigits + 1) return;
+    if (line.size() < kReferenceDigits + 1) return;
     int16_t number = 0;
     for (size_t i = 0; i < kReferenceDigits; ++i) {
       // No test that these are digits, as in the index pages' own reading.
@@ -88,9 +90,9 @@ class Glossary {
     }
   }
 
-  static Text SectionHeading(Text line) {
-    line.DropFront(kSectionSkip);
-    std::string text = line.str();
+  static Text SectionHeading(std::string_view line) {
+    line.remove_prefix(std::min(kSectionSkip, line.size()));
+    std::string text(line);
     for (size_t i = text.size(); i-- > 0;) {
       auto c = static_cast<uint8_t>(text[i]);
       if (c < 0x20) {
