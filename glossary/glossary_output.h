@@ -26,6 +26,10 @@ bool IsSafeOutputName(const Text& name);
 
 class GlossaryOutput {
  public:
+  // The text held goes to the file once this much has come together, in one
+  // write.
+  static constexpr size_t kFlushSize = 32768;
+
   // Starts the replacement of the file; Created() tells whether that worked.
   // A run that ends before Close leaves the old file as it was.
   GlossaryOutput(Host& host, const Text& name);
@@ -33,8 +37,6 @@ class GlossaryOutput {
   GlossaryOutput& operator=(const GlossaryOutput&) = delete;
 
   bool Created() const { return created_; }
-  // A failure of text not yet handed to the file shows once it is.
-  bool Failed() const { return failed_; }
 
   void Write(std::string_view text);
   void WriteLine(std::string_view text);
@@ -52,10 +54,6 @@ class GlossaryOutput {
   void ReportFailure();
 
  private:
-  // The text held goes to the file once this much has come together, in one
-  // write.
-  static constexpr size_t kFlushSize = 32768;
-
   // Writes the text held, unless a write failed before.
   void Flush();
   void FlushWhenFull() {

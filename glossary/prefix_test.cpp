@@ -9,6 +9,7 @@
 
 #include "common/buffered_streams.h"
 #include "glossary/fixture/resource_fixture.h"
+#include "glossary/glossary_output.h"
 #include "glossary/qvtopics.h"
 #include "glossary/resource_config.h"
 #include "glossary/resource_file.h"
@@ -80,7 +81,7 @@ TEST(QvtopicsFaultSweep, AGlossaryIsWholeOrAbsentAndAFailureIsReported) {
     ASSERT_EQ(run.Run(RunQvtopics), 0);
     whole = disk.Contents(kGlossary);
     ASSERT_TRUE(whole.has_value());
-    ASSERT_GT(whole->size(), WriteBehindStream::kBlockSize);
+    ASSERT_GT(whole->size(), GlossaryOutput::kFlushSize);
   }
   const testing::ReplacementReports reports = {
       [](const std::string& target) {

@@ -1,7 +1,7 @@
 // Writing a file through memory: the pieces a program writes (fields,
 // records, whole data files) collect in memory and go to the file in few
-// large system calls. QVSPLIT's data files and the stream that QVFUSE and
-// QVTOPICS write their output through both work this way.
+// large system calls. QVSPLIT's data files and the stream that QVFUSE writes
+// its output through both work this way.
 #pragma once
 
 #include <cstddef>
