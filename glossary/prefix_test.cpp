@@ -196,5 +196,30 @@ TEST(QvtopicsReadFaults, APageRefusedPastTheReadAheadEndsTheRun) {
   EXPECT_TRUE(refusedPage) << "page " << page << " lies before the refused part";
 }
 
+// A qv-res.cfg that is there but cannot be opened is reported, and the
+// glossary is made from QV.RES alone, as without additional files.
+TEST(QvtopicsReadFaults, AConfigurationThatCannotBeOpenedIsReported) {
+  class RefusesConfig : public ForwardingFileSystem {
+   public:
+    using ForwardingFileSystem::ForwardingFileSystem;
+    int Open(std::string_view name, OpenAccess access, Handle& handle) override {
+      if (name == kResourceConfigName) return kDosAccessDenied;
+      return ForwardingFileSystem::Open(name, access, handle);
+    }
+  };
+  MemoryFileSystem alone;
+  alone.AddFile("QV.RES", resource_fixture::SampleHelpFile(200));
+  testing::InProcessHost withoutConfig({}, kEntry, &alone);
+  ASSERT_EQ(withoutConfig.Run(RunQvtopics), 0);
+  MemoryFileSystem disk;
+  SetUpLargeGame(disk);
+  RefusesConfig files(disk);
+  testing::InProcessHost run({}, kEntry, &files);
+  EXPECT_EQ(run.Run(RunQvtopics), 0);
+  EXPECT_NE(run.Output().find("WARNING: Can't read qv-res.cfg\n"), std::string::npos)
+      << run.Output();
+  EXPECT_EQ(disk.Contents(kGlossary), alone.Contents(kGlossary));
+}
+
 }  // namespace
 }  // namespace qv::glossary
