@@ -1,6 +1,5 @@
 #include "glossary/glossary_output.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "glossary/messages.h"
@@ -24,7 +23,7 @@ GlossaryOutput::GlossaryOutput(Host& host, const Text& name)
 }
 
 void GlossaryOutput::Write(std::string_view text) {
-  if (failed_) return;
+  if (failed_ || text.empty()) return;
   size_t at = text_.size();
   text_.Resize(at + text.size());
   std::memcpy(text_.data() + at, text.data(), text.size());
