@@ -63,7 +63,7 @@ ChartResult ReadPropertyRecord(Stream& stream, ValueSet& values) {
   }
   int16_t id = GetS16(fixed + kPropertyIdOffset);
   int16_t count = GetS16(fixed + kPropertyCountOffset);
-  if (id <= 0 || id > kLargestPropertyId || count < 0 || count > ValueSet::kLargestMadeCount) {
+  if (!PropertyRecordInRange(id, count)) {
     return {ChartStatus::kBadPropertyRecord, stream.GetPos()};
   }
   if (!values.Read(stream, count)) return {ChartStatus::kOutOfMemory, stream.GetPos()};

@@ -50,6 +50,11 @@ inline constexpr size_t kPropertyCountOffset = 2;
 inline constexpr size_t kPropertyFixedSize = 4;
 inline constexpr int16_t kLargestPropertyId = 999;
 
+// Whether an object property record's id and slot count are ones it may hold.
+constexpr bool PropertyRecordInRange(int16_t id, int16_t count) {
+  return id > 0 && id <= kLargestPropertyId && count >= 0 && count <= ValueSet::kLargestMadeCount;
+}
+
 // One field of planet or ship data: a run of bytes with its field group
 // (1..4 have a stamp behind the data; 0 has none).
 struct FieldEntry {

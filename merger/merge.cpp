@@ -299,11 +299,10 @@ Merge::PassResult Merge::MergeProperties(Stream& output, const RecordKind& row, 
   int32_t comment = planet ? planetComment_ : shipComment_;
   ValueSet& merged = mergedValues_;
   merged.Make(0);
-  Text scratchA, scratchB;
+  Text scratchB;
   char joined[Text::kMaxLength];
-  auto mergeComment = [&](const ValueSet& values, uint32_t j) {
+  auto mergeComment = [&](std::string_view a) {
     auto f = static_cast<uint32_t>(comment);
-    std::string_view a = values.ViewOfSlot(j, scratchA);
     std::string_view b = merged.ViewOfSlot(f, scratchB);
     if (Occurs(a, b) || Occurs(b, a)) return;
     std::string_view text = TrimmedSpaces(Joined(a, b, joined));
@@ -315,24 +314,28 @@ Merge::PassResult Merge::MergeProperties(Stream& output, const RecordKind& row, 
     std::optional<int32_t> body = LookUp(file, row, id);
     if (!body) continue;
     SeekBody(file, *body);
-    ValueSet& values = fileValues_;
-    ChartResult read = ReadPropertyRecord(Input(file), values);
-    if (!read.Ok()) return {read, file};
     const FileState& files = files_[static_cast<size_t>(file)];
     const std::vector<uint16_t>& map = planet ? files.planetNames : files.shipNames;
     const MapReach& reach = (planet ? planetReach_ : shipReach_)[static_cast<size_t>(file)];
+    if (reach.end <= filled && MergeHeldComments(Input(file), reach, map.size(), mergeComment)) {
+      continue;
+    }
+    ValueSet& values = fileValues_;
+    ChartResult read = ReadPropertyRecord(Input(file), values);
+    if (!read.Ok()) return {read, file};
     // The file's set does not change while the merged one grows.
     auto slots = static_cast<uint32_t>(std::min<size_t>(values.Count(), map.size()));
+    Text scratchA;
     if (reach.end <= filled) {
       for (uint32_t j : reach.commentSlots) {
         if (j >= slots) break;
-        mergeComment(values, j);
+        mergeComment(values.ViewOfSlot(j, scratchA));
       }
     } else {
       for (uint32_t j = 0; j < slots; ++j) {
         uint16_t f = map[j];
         if (f == comment) {
-          mergeComment(values, j);
+          mergeComment(values.ViewOfSlot(j, scratchA));
         } else if (merged.IsEmpty(f)) {
           merged.CopySlot(f, values, j);
         }
@@ -344,6 +347,44 @@ Merge::PassResult Merge::MergeProperties(Stream& output, const RecordKind& row, 
   WritePropertyRecord(output, row.kind, id, merged);
   merged.Release();
   return {};
+}
+
+template <typename MergeComment>
+bool Merge::MergeHeldComments(Stream& input, const MapReach& reach, size_t names,
+                              MergeComment&& mergeComment) {
+  std::span<const uint8_t> held = input.Held();
+  if (held.size() < kPropertyFixedSize) return false;
+  int16_t count = GetS16(held.data() + kPropertyCountOffset);
+  // A record out of range is left to the reading that reports it.
+  if (!PropertyRecordInRange(GetS16(held.data() + kPropertyIdOffset), count)) return false;
+  auto n = static_cast<uint32_t>(count);
+  uint32_t made = std::max(n, ValueSet::kSmallestCount);  // the slots a set of it holds
+  // Room for the set's slots, a copy of a string in every one of them, and
+  // every join: then no allocation of reading it into a set, or of the
+  // joins, could fail, and leaving the heap uncharged changes nothing.
+  constexpr size_t kLargestCopy = Text::kMaxLength + 1;
+  size_t room = made * (kSlotSize + kLargestCopy) + reach.commentSlots.size() * kLargestCopy;
+  if (state_.host.heap.LargestFreeBlock() < static_cast<int64_t>(room)) return false;
+  held = held.subspan(kPropertyFixedSize);
+  if (!FindHeldStrings(held, n, reach.commentSlots, heldStrings_)) return false;
+  uint32_t slots = static_cast<uint32_t>(std::min<size_t>(made, names));
+  Text scratch;
+  for (size_t k = 0; k < reach.commentSlots.size(); ++k) {
+    uint32_t j = reach.commentSlots[k];
+    if (j >= slots) break;
+    std::string_view text;  // slots behind the record's own are empty
+    if (j < n) {
+      const uint8_t* slot = held.data() + j * kSlotSize;
+      if (GetU16(slot) != kTagString) {
+        scratch = TextForm(ValueOfSlot(slot));
+        text = scratch.view();
+      } else if (size_t at = heldStrings_[k]; at != 0) {
+        text = std::string_view(reinterpret_cast<const char*>(held.data() + at + 1), held[at]);
+      }
+    }
+    mergeComment(text);
+  }
+  return true;
 }
 
 void Merge::MergeOwnerEntries(Stream& output, const RecordKind& row) {

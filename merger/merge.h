@@ -78,6 +78,12 @@ class Merge {
   // records written.
   int MergeObjects(Stream& output, const RecordKind& row, PassResult& result);
   PassResult MergeProperties(Stream& output, const RecordKind& row, int16_t id);
+  // Merges the comment slots of a file's record at the stream's position where
+  // only they can add to the merged one and the stream holds the record whole,
+  // in place; false, with nothing done, where it cannot.
+  template <typename MergeComment>
+  bool MergeHeldComments(Stream& input, const MapReach& reach, size_t names,
+                         MergeComment&& mergeComment);
   void MergeOwnerEntries(Stream& output, const RecordKind& row);
 
   RunState& state_;
@@ -103,6 +109,7 @@ class Merge {
   // their room, and released where each object's sets would end.
   ValueSet mergedValues_;
   ValueSet fileValues_;
+  std::vector<size_t> heldStrings_;  // of MergeHeldComments, kept for its room
 };
 
 }  // namespace qv::merger

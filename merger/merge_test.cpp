@@ -387,6 +387,37 @@ TEST_P(QvfusePass2, PropertiesComeFromTheFirstFileAndCommentsAreJoined) {
   EXPECT_TRUE(SameBytes(expected.Build(), merged));
 }
 
+// A later file whose names all map to slots the merged record holds already
+// adds only its comment, wherever it keeps it: behind strings, as a number, in
+// a slot its short record lacks, or in a record whose last string the file's
+// end cuts.
+TEST_P(QvfusePass2, ALaterFileAddsOnlyItsCommentFromWhereverItKeepsIt) {
+  TempDir dir;
+  ChartBuilder first;
+  first.PlanetNames({"COMMENT", "Value", "Note"});
+  for (int16_t planet = 1; planet <= 4; ++planet) {
+    first.PlanetProperties(planet, {StringSlot("alpha"), IntegerSlot(5), StringSlot("n1")});
+  }
+  WriteChart(dir, "chart1.qv", first);
+  std::string second =
+      ChartBuilder()
+          .PlanetNames({"Value", "Note", "COMMENT"})
+          .PlanetProperties(1, {IntegerSlot(7), StringSlot("n2"), StringSlot("beta")})
+          .PlanetProperties(2, {IntegerSlot(7), StringSlot("n2"), IntegerSlot(-3)})
+          .PlanetProperties(3, {IntegerSlot(7)})
+          .PlanetProperties(
+              4, {IntegerSlot(7), StringSlot("n2"), StringSlot("gamma"), StringSlot("cut short")})
+          .Build();
+  WriteFile(dir / "chart2.qv", second.substr(0, second.size() - 5));
+  ChartBuilder expected;
+  expected.PlanetNames({"COMMENT", "Value", "Note"})
+      .PlanetProperties(1, {StringSlot("beta alpha"), IntegerSlot(5), StringSlot("n1")})
+      .PlanetProperties(2, {StringSlot("-3 alpha"), IntegerSlot(5), StringSlot("n1")})
+      .PlanetProperties(3, {StringSlot("alpha"), IntegerSlot(5), StringSlot("n1")})
+      .PlanetProperties(4, {StringSlot("gamma alpha"), IntegerSlot(5), StringSlot("n1")});
+  EXPECT_TRUE(SameBytes(expected.Build(), MergeIn(dir, {"1"})));
+}
+
 TEST_P(QvfusePass2, OutputOrderIsPlanetsThenShipsEachWithItsPropertiesThenAutobuild) {
   TempDir dir;
   WriteChart(dir, "chart2.qv",

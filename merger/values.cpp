@@ -96,6 +96,52 @@ Text TextForm(const PropertyValue& value) {
   return {};
 }
 
+PropertyValue ValueOfSlot(const uint8_t* slot) {
+  int32_t data = GetS32(slot + kSlotDataOffset);
+  switch (GetU16(slot)) {
+    case kTagEmpty:
+    case kTagString:
+      return {};
+    case kTagInteger:
+      return PropertyValue::Integer(data);
+    case kTagBoolean:
+      return PropertyValue::Boolean(data);
+    case kTagSingle:
+      return PropertyValue::Real(RealFromSingle(GetU32(slot + kSlotDataOffset)));
+    default: {
+      SixByteReal real;
+      std::memcpy(real.bytes, slot, kSlotSize);
+      return PropertyValue::Real(real);
+    }
+  }
+}
+
+bool FindHeldStrings(std::span<const uint8_t> held, uint32_t n, std::span<const uint32_t> wanted,
+                     std::vector<size_t>& at) {
+  if (at.size() != wanted.size()) at.resize(wanted.size());
+  for (size_t& offset : at) offset = 0;  // most often one: no call to fill them
+  size_t size = n * kSlotSize;
+  if (held.size() < size) return false;
+  // The walk keeps its figures in pointers and locals, and looks at the wanted
+  // slots only at string slots.
+  const uint8_t* bytes = held.data();
+  const uint8_t* end = bytes + held.size();
+  const uint8_t* next = bytes + size;  // where the next string starts
+  const uint32_t* want = wanted.data();
+  const uint32_t* lastWant = want + wanted.size();
+  for (const uint8_t* slot = bytes; slot < bytes + size; slot += kSlotSize) {
+    if (GetU16(slot) != kTagString || GetU32(slot + kSlotDataOffset) == 0) continue;
+    if (next >= end || next[0] >= end - next) return false;  // its characters run past
+    auto index = static_cast<uint32_t>((slot - bytes) / kSlotSize);
+    while (want < lastWant && *want < index) ++want;
+    if (want < lastWant && *want == index) {
+      at[static_cast<size_t>(want - wanted.data())] = static_cast<size_t>(next - bytes);
+    }
+    next += size_t{1} + next[0];
+  }
+  return true;
+}
+
 // Value sets.
 
 bool ValueSet::Make(int16_t count) {
@@ -132,25 +178,8 @@ void ValueSet::Free() {
 
 PropertyValue ValueSet::Get(uint32_t index) const {
   if (index >= count_) return {};
-  const uint8_t* slot = Slot(index);
-  int32_t data = GetS32(slot + kSlotDataOffset);
-  switch (Tag(index)) {
-    case kTagEmpty:
-      return {};
-    case kTagInteger:
-      return PropertyValue::Integer(data);
-    case kTagBoolean:
-      return PropertyValue::Boolean(data);
-    case kTagString:
-      return PropertyValue::String(TextOf(strings_[index]));
-    case kTagSingle:
-      return PropertyValue::Real(RealFromSingle(GetU32(slot + kSlotDataOffset)));
-    default: {
-      SixByteReal real;
-      std::memcpy(real.bytes, slot, kSlotSize);
-      return PropertyValue::Real(real);
-    }
-  }
+  if (Tag(index) == kTagString) return PropertyValue::String(TextOf(strings_[index]));
+  return ValueOfSlot(Slot(index));
 }
 
 void ValueSet::Grow(uint32_t index) {

@@ -59,6 +59,18 @@ struct PropertyValue {
 // NO for booleans, the string itself, and the empty text for empty.
 Text TextForm(const PropertyValue& value);
 
+// The value of a slot's 6 bytes, for every tag but the string tag (whose
+// string lies elsewhere).
+PropertyValue ValueOfSlot(const uint8_t* slot);
+
+// Where the strings of some slots of an object property record lie when the
+// record lies whole in `held` (its 6 × n slot bytes, then its strings): for
+// each slot among `wanted` (ascending indices below n), the offset in `held`
+// of its string's length byte, or 0 where the slot holds no string. False
+// where the record runs past `held`.
+bool FindHeldStrings(std::span<const uint8_t> held, uint32_t n, std::span<const uint32_t> wanted,
+                     std::vector<size_t>& at);
+
 // The slots of one object property record. The slot bytes live in one heap
 // block; a string slot's heap copy is held beside it (a host pointer does not
 // fit the 4 data bytes), and its data bytes say 1 when it holds a string.
