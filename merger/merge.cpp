@@ -42,15 +42,29 @@ bool Occurs(std::string_view part, std::string_view whole) {
   return false;
 }
 
-// a + " " + b, cut at the length of a text, made in `joined`: the comments of
-// thousands of objects are joined without a heap block each.
-std::string_view Joined(std::string_view a, std::string_view b, char (&joined)[Text::kMaxLength]) {
-  size_t n = std::min(a.size(), Text::kMaxLength);
-  if (n > 0) std::memcpy(joined, a.data(), n);  // an empty view may hold no address
-  if (n < Text::kMaxLength) joined[n++] = ' ';
-  size_t rest = std::min(b.size(), Text::kMaxLength - n);
-  if (rest > 0) std::memcpy(joined + n, b.data(), rest);
-  return std::string_view(joined, n + rest);
+std::string_view WithoutTrailingSpaces(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+std::string_view WithoutLeadingSpaces(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  return text;
+}
+
+// Trimmed(a + " " + b, cut at the length of a text) as the parts of a and b
+// it keeps: the text is the first part, a space and the second, or either
+// alone where the other is empty. The comments of thousands of objects are so
+// joined with one copy each, into the merged set's heap text.
+std::pair<std::string_view, std::string_view> JoinedParts(std::string_view a, std::string_view b) {
+  std::string_view front = a.substr(0, Text::kMaxLength);
+  std::string_view back;
+  if (front.size() < Text::kMaxLength) back = b.substr(0, Text::kMaxLength - front.size() - 1);
+  back = WithoutTrailingSpaces(back);
+  if (back.empty()) front = WithoutTrailingSpaces(front);
+  front = WithoutLeadingSpaces(front);
+  if (front.empty()) back = WithoutLeadingSpaces(back);
+  return {front, back};
 }
 
 }  // namespace
@@ -300,13 +314,12 @@ Merge::PassResult Merge::MergeProperties(Stream& output, const RecordKind& row, 
   ValueSet& merged = mergedValues_;
   merged.Make(0);
   Text scratchB;
-  char joined[Text::kMaxLength];
   auto mergeComment = [&](std::string_view a) {
     auto f = static_cast<uint32_t>(comment);
     std::string_view b = merged.ViewOfSlot(f, scratchB);
     if (Occurs(a, b) || Occurs(b, a)) return;
-    std::string_view text = TrimmedSpaces(Joined(a, b, joined));
-    if (!text.empty()) merged.SetString(f, text);
+    auto [front, back] = JoinedParts(a, b);
+    if (!front.empty() || !back.empty()) merged.SetString(f, front, back);
   };
   // The merged slots 0 to filled - 1 are all set; a slot once set stays set.
   uint32_t filled = 0;

@@ -418,6 +418,37 @@ TEST_P(QvfusePass2, ALaterFileAddsOnlyItsCommentFromWhereverItKeepsIt) {
   EXPECT_TRUE(SameBytes(expected.Build(), MergeIn(dir, {"1"})));
 }
 
+// A joined comment is cut at 255 characters before its spaces are trimmed.
+TEST_P(QvfusePass2, JoinedCommentsAreCutThenTrimmed) {
+  struct Case {
+    std::string later, first, joined;
+  } cases[] = {
+      {" x ", " y ", "x  y"},  // the first file's comment is trimmed too
+      {"   ", "y", "y"},
+      {"x", "   ", "x"},
+      {std::string(254, 'a'), "bb", std::string(254, 'a')},
+      {std::string(250, 'a'), "bc de", std::string(250, 'a') + " bc d"},
+      {std::string(252, 'a'), "b  c", std::string(252, 'a') + " b"},
+      {std::string(255, 'a'), "b", std::string(255, 'a')},
+      {"  " + std::string(253, 'a'), "b", std::string(253, 'a')},
+  };
+  TempDir dir;
+  ChartBuilder first, second, expected;
+  first.PlanetNames({"COMMENT"});
+  second.PlanetNames({"COMMENT"});
+  expected.PlanetNames({"COMMENT"});
+  int16_t planet = 0;
+  for (const Case& c : cases) {
+    ++planet;
+    first.PlanetProperties(planet, {StringSlot(c.first)});
+    second.PlanetProperties(planet, {StringSlot(c.later)});
+    expected.PlanetProperties(planet, {StringSlot(c.joined)});
+  }
+  WriteChart(dir, "chart1.qv", first);
+  WriteChart(dir, "chart2.qv", second);
+  EXPECT_TRUE(SameBytes(expected.Build(), MergeIn(dir, {"1"})));
+}
+
 TEST_P(QvfusePass2, OutputOrderIsPlanetsThenShipsEachWithItsPropertiesThenAutobuild) {
   TempDir dir;
   WriteChart(dir, "chart2.qv",

@@ -223,11 +223,29 @@ void ValueSet::Set(uint32_t index, const PropertyValue& value) {
   Store(index, value, copy);
 }
 
-void ValueSet::SetString(uint32_t index, std::string_view string) {
-  string = string.substr(0, Text::kMaxLength);
+void ValueSet::SetString(uint32_t index, std::string_view front, std::string_view back) {
+  if (front.empty()) std::swap(front, back);
+  front = front.substr(0, Text::kMaxLength);
+  size_t length = front.size();
+  if (!back.empty() && length < Text::kMaxLength) {
+    back = back.substr(0, Text::kMaxLength - length - 1);
+    length += 1 + back.size();
+  } else {
+    back = {};
+  }
   if (index >= count_) Grow(index);
-  HeapText copy = NewString(heap_, string);
-  if (!string.empty() && copy == nullptr) return;
+  HeapText copy = nullptr;
+  if (length > 0) {
+    // Every byte of the block is written below: no zero-filling first.
+    copy = static_cast<HeapText>(heap_.Allocate(length + 1));
+    if (copy == nullptr) return;
+    copy[0] = static_cast<uint8_t>(length);
+    std::memcpy(copy + 1, front.data(), front.size());
+    if (!back.empty()) {
+      copy[1 + front.size()] = ' ';
+      std::memcpy(copy + 2 + front.size(), back.data(), back.size());
+    }
+  }
   Store(index, PropertyValue{ValueKind::kString, 0, {}, {}}, copy);
 }
 

@@ -93,7 +93,10 @@ class ValueSet {
   // string whose heap copy can't be had leaves the slot as it was.
   void Set(uint32_t index, const PropertyValue& value);
   // Set(index, PropertyValue::String(string)), without making a Text.
-  void SetString(uint32_t index, std::string_view string);
+  void SetString(uint32_t index, std::string_view string) { SetString(index, string, {}); }
+  // The same for the string of `front`, a space and `back`, or either alone
+  // where the other is empty, made in its heap copy.
+  void SetString(uint32_t index, std::string_view front, std::string_view back);
   // Set(index, from.Get(fromIndex)), without copying a string through a Text.
   void CopySlot(uint32_t index, const ValueSet& from, uint32_t fromIndex);
   // The slot's string when it holds one (the empty view for none), else the
