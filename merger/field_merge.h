@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "merger/chart_format.h"
@@ -14,28 +15,38 @@
 namespace qv::merger {
 namespace field_merge {
 
-inline uint64_t Word(const uint8_t* bytes) {
-  uint64_t word = 0;
+// A field of two, four or eight bytes as one unsigned integer in the host's
+// byte order: the merge only tests a field for 0xFF bytes and moves it, which
+// no byte order changes, so a field is loaded and stored as one word.
+template <typename Word>
+Word Load(const uint8_t* bytes) {
+  Word word;
   std::memcpy(&word, bytes, sizeof word);
   return word;
 }
+
+template <typename Word>
+void Store(uint8_t* bytes, Word word) {
+  std::memcpy(bytes, &word, sizeof word);
+}
+
+template <size_t kSize>
+using FieldWord = std::conditional_t<kSize == 2, uint16_t, uint32_t>;
 
 // Whether every byte of the field is 0xFF; of a size the compiler knows, so
 // that a field of two or four bytes is one comparison.
 template <size_t kSize>
 bool IsUnset(const uint8_t* field) {
-  if constexpr (kSize == 2) {
-    return GetU16(field) == 0xFFFF;
-  } else if constexpr (kSize == 4) {
-    return GetU32(field) == 0xFFFFFFFF;
+  if constexpr (kSize == 2 || kSize == 4) {
+    return Load<FieldWord<kSize>>(field) == static_cast<FieldWord<kSize>>(~FieldWord<kSize>{0});
   } else if constexpr (kSize == 3) {
-    return (GetU16(field) == 0xFFFF) & (field[2] == 0xFF);
+    return (Load<uint16_t>(field) == 0xFFFF) & (field[2] == 0xFF);
   } else {
     // Eight bytes at a time, the last eight overlapping the ones before.
     static_assert(kSize >= 8, "fields of 2 to 4 bytes or of 8 and more");
     bool unset = true;
-    for (size_t i = 0; i + 8 < kSize; i += 8) unset &= Word(field + i) == ~uint64_t{0};
-    return unset & (Word(field + kSize - 8) == ~uint64_t{0});
+    for (size_t i = 0; i + 8 < kSize; i += 8) unset &= Load<uint64_t>(field + i) == ~uint64_t{0};
+    return unset & (Load<uint64_t>(field + kSize - 8) == ~uint64_t{0});
   }
 }
 
@@ -48,10 +59,9 @@ void MergeField(uint8_t* merged, const uint8_t* other, const bool (&newer)[5], b
   uint8_t* to = merged + kField.offset;
   bool set = !IsUnset<kField.size>(from);
   bool take = set & (IsUnset<kField.size>(to) | newer[kField.group]);
-  if constexpr (kField.size == 2) {
-    PutU16(to, take ? GetU16(from) : GetU16(to));
-  } else if constexpr (kField.size == 4) {
-    PutU32(to, take ? GetU32(from) : GetU32(to));
+  if constexpr (kField.size == 2 || kField.size == 4) {
+    using Word = FieldWord<kField.size>;
+    Store<Word>(to, take ? Load<Word>(from) : Load<Word>(to));
   } else if (take) {
     std::memcpy(to, from, kField.size);
   }
