@@ -150,14 +150,29 @@ void Merge::MapNames(Stream& input, int16_t count, PackedStringList& merged,
 
 void Merge::IndexAndCopyRecords(int file, Stream& output) {
   const InputFile& input = state_.inputs[static_cast<size_t>(file)];
-  WalkRecords(*input.stream, files_[static_cast<size_t>(file)].recordStart, input.size,
+  FileState& files = files_[static_cast<size_t>(file)];
+  WalkRecords(*input.stream, files.recordStart, input.size,
               [&](int16_t kind, int32_t size, int32_t body, std::span<const uint8_t> held) {
-                return IndexOrCopyRecord(file, kind, size, body, held, output);
+                // Most records are merged ones whose id lies in what the stream
+                // holds: they are indexed here, the others below.
+                const RecordKind* row = size >= 0 ? FindRecordKind(kinds_, kind) : nullptr;
+                if (row != nullptr && row->role == RecordRole::kMerged && row->idOffset >= 0 &&
+                    held.size() >= static_cast<size_t>(row->idOffset) + 2) {
+                  Index(files, *row, GetS16(held.data() + row->idOffset), body);
+                  return true;
+                }
+                return IndexOrCopyRecord(file, kind, size, body, output);
               });
 }
 
-bool Merge::IndexOrCopyRecord(int file, int16_t kind, int32_t size, int32_t body,
-                              std::span<const uint8_t> held, Stream& output) {
+void Merge::Index(FileState& files, const RecordKind& row, int16_t id, int32_t body) {
+  int slot = IndexSlot(row, id);
+  if (slot < 0) return;
+  files.index[static_cast<size_t>(slot)] = body;
+  heldIds_[static_cast<size_t>(row.indexSlot)][static_cast<size_t>(id)] = true;
+}
+
+bool Merge::IndexOrCopyRecord(int file, int16_t kind, int32_t size, int32_t body, Stream& output) {
   if (size < 0) {
     // The next record can't be found from here: the walk of this file ends.
     state_.Warning(
@@ -167,19 +182,13 @@ bool Merge::IndexOrCopyRecord(int file, int16_t kind, int32_t size, int32_t body
   const RecordKind* row = FindRecordKind(kinds_, kind);
   if (row != nullptr && row->role == RecordRole::kMerged) {
     int16_t id = 0;
-    if (row->idOffset >= 0 && held.size() >= static_cast<size_t>(row->idOffset) + 2) {
-      id = GetS16(held.data() + row->idOffset);
-    } else if (row->idOffset >= 0) {
+    if (row->idOffset >= 0) {
       uint8_t bytes[2];
       Input(file).Seek(body + row->idOffset);
       Input(file).ReadBlock(bytes, sizeof bytes);
       id = GetS16(bytes);
     }
-    int slot = IndexSlot(*row, id);
-    if (slot >= 0) {
-      files_[static_cast<size_t>(file)].index[static_cast<size_t>(slot)] = body;
-      heldIds_[static_cast<size_t>(row->indexSlot)][static_cast<size_t>(id)] = true;
-    }
+    Index(files_[static_cast<size_t>(file)], *row, id, body);
     return true;
   }
   if (row == nullptr) {

@@ -64,9 +64,11 @@ class Merge {
   void MapNames(Stream& input, int16_t count, PackedStringList& merged, std::vector<uint16_t>& map,
                 int16_t& commentIndex);
   void IndexAndCopyRecords(int file, Stream& output);
+  void Index(FileState& files, const RecordKind& row, int16_t id, int32_t body);
+  // A record that IndexAndCopyRecords does not index in place: a merged one
+  // whose id the stream does not hold, one to copy, or one of a negative size.
   // False ends the walk of the file.
-  bool IndexOrCopyRecord(int file, int16_t kind, int32_t size, int32_t body,
-                         std::span<const uint8_t> held, Stream& output);
+  bool IndexOrCopyRecord(int file, int16_t kind, int32_t size, int32_t body, Stream& output);
   void CopyRecord(int file, int16_t kind, int32_t size, int32_t body, Stream& output);
 
   std::optional<int32_t> LookUp(int file, const RecordKind& row, int16_t id) const;
