@@ -240,13 +240,18 @@ void ValueSet::SetString(uint32_t index, std::string_view front, std::string_vie
     copy = static_cast<HeapText>(heap_.Allocate(length + 1));
     if (copy == nullptr) return;
     copy[0] = static_cast<uint8_t>(length);
-    std::memcpy(copy + 1, front.data(), front.size());
+    // Copied by loops that the compiler vectorizes: a memcpy of a length known
+    // to be below 256 becomes a string move instruction, which is slow to start
+    // (QVFUSE's joins of comments took 2 % more of its time with it).
+    std::copy(front.begin(), front.end(), copy + 1);
     if (!back.empty()) {
       copy[1 + front.size()] = ' ';
-      std::memcpy(copy + 2 + front.size(), back.data(), back.size());
+      std::copy(back.begin(), back.end(), copy + 2 + front.size());
     }
   }
-  Store(index, PropertyValue{ValueKind::kString, 0, {}, {}}, copy);
+  DropString(index);
+  SetTag(index, kTagString);
+  StoreString(index, copy);
 }
 
 void ValueSet::CopySlot(uint32_t index, const ValueSet& from, uint32_t fromIndex) {
@@ -277,12 +282,16 @@ std::string_view ValueSet::ViewOfSlot(uint32_t index, Text& scratch) const {
   return scratch.view();
 }
 
-void ValueSet::Store(uint32_t index, const PropertyValue& value, HeapText copy) {
+void ValueSet::DropString(uint32_t index) {
   assert(borrowed_.empty());
   if (Tag(index) == kTagString) {
     DisposeString(heap_, strings_[index]);
     strings_[index] = nullptr;
   }
+}
+
+void ValueSet::Store(uint32_t index, const PropertyValue& value, HeapText copy) {
+  DropString(index);
   uint8_t* slot = Slot(index);
   switch (value.kind) {
     case ValueKind::kEmpty:

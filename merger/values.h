@@ -133,6 +133,8 @@ class ValueSet {
   void SetTag(uint32_t index, uint16_t tag) { PutU16(Slot(index), tag); }
   void Grow(uint32_t index);
   void StoreString(uint32_t index, HeapText copy);
+  // Frees the slot's string when it holds one.
+  void DropString(uint32_t index);
   // Writes the value into a slot that exists; a string's copy is `copy`.
   void Store(uint32_t index, const PropertyValue& value, HeapText copy);
   // The string that follows in the stream, in a heap text of its own (null
