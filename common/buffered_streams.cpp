@@ -142,18 +142,6 @@ bool ReadAheadStream::TakeSourceError() {
   return true;
 }
 
-std::span<const uint8_t> ReadAheadStream::Held() {
-  if (Status != kStreamOk || lastUsed_ == nullptr || position_ < lastUsed_->start) return {};
-  auto offset = static_cast<size_t>(position_ - lastUsed_->start);
-  if (offset >= lastUsed_->size) return {};
-  return {lastUsed_->data + offset, lastUsed_->size - offset};
-}
-
-void ReadAheadStream::Seek(int32_t position) {
-  if (Status != kStreamOk) return;
-  position_ = std::max(position, 0);
-}
-
 int32_t ReadAheadStream::GetPos() {
   return Status == kStreamOk || positionInError_ == PositionInError::kPosition ? position_ : -1;
 }

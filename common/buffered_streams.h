@@ -53,7 +53,7 @@ class WriteBehindStream : public Stream {
 // its code), the error state is sticky and GetPos answers -1 in it. Over a
 // source that answers its position in the error state (an extended memory
 // stream), GetPos does so too. Write, Truncate and GetSize are not provided.
-class ReadAheadStream : public Stream {
+class ReadAheadStream final : public Stream {
  public:
   static constexpr int32_t kBlockSize = 16384;  // below 65536, as a read's count
   static constexpr size_t kBlockCount = 4;
@@ -70,10 +70,19 @@ class ReadAheadStream : public Stream {
         blockCount_(std::clamp<size_t>(blockCount, 1, kBlockCount)) {}
 
   uint16_t Read(void* buffer, uint16_t count) override;
-  void Seek(int32_t position) override;  // negative is 0
+  // Seek and Held are inline: a reader that knows the stream's class (the
+  // merge of starcharts files) calls them for every record without a call.
+  void Seek(int32_t position) override {  // negative is 0
+    if (Status == kStreamOk) position_ = std::max(position, 0);
+  }
   int32_t GetPos() override;
   // The rest of the block the last read used, when the position lies in it.
-  std::span<const uint8_t> Held() override;
+  std::span<const uint8_t> Held() override {
+    if (Status != kStreamOk || lastUsed_ == nullptr || position_ < lastUsed_->start) return {};
+    auto offset = static_cast<size_t>(position_ - lastUsed_->start);
+    if (offset >= lastUsed_->size) return {};
+    return {lastUsed_->data + offset, lastUsed_->size - offset};
+  }
   // The DOS code of the first read or seek the source's file refused, kept
   // through ClearError (a reader that clears errors after reading past the
   // end still learns that data were lost); 0 when there was none.

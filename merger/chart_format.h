@@ -4,6 +4,7 @@
 // reading and writing operations the merge and the driver call.
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -164,9 +165,11 @@ struct WalkResult {
 // `visit` (kind, declared size, body position, held) is called for each
 // record; `held` are the bytes from the body on that the stream holds in
 // memory (none, or fewer than the body, where it holds none or the body runs
-// past them). The walk ends early when it answers false.
-template <typename Visit>
-WalkResult WalkRecords(Stream& stream, int32_t start, int32_t fileSize, Visit&& visit) {
+// past them). The walk ends early when it answers false. A stream of a final
+// class is walked without a call for each record.
+template <typename Input, typename Visit>
+requires std::derived_from<Input, Stream> WalkResult WalkRecords(Input& stream, int32_t start,
+                                                                 int32_t fileSize, Visit&& visit) {
   int64_t position = start;
   for (;;) {
     stream.Seek(static_cast<int32_t>(position));

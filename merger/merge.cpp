@@ -372,7 +372,7 @@ Merge::PassResult Merge::MergeProperties(Stream& output, const RecordKind& row, 
 }
 
 template <typename MergeComment>
-bool Merge::MergeHeldComments(Stream& input, const MapReach& reach, size_t names,
+bool Merge::MergeHeldComments(ReadAheadStream& input, const MapReach& reach, size_t names,
                               MergeComment&& mergeComment) {
   std::span<const uint8_t> held = input.Held();
   if (held.size() < kPropertyFixedSize) return false;

@@ -13,6 +13,7 @@
 #include <span>
 #include <vector>
 
+#include "common/buffered_streams.h"
 #include "common/stream.h"
 #include "merger/chart_format.h"
 #include "merger/record_kinds.h"
@@ -57,7 +58,7 @@ class Merge {
   };
   static MapReach ReachOf(const std::vector<uint16_t>& map, int32_t comment);
 
-  Stream& Input(int file) { return *state_.inputs[static_cast<size_t>(file)].stream; }
+  ReadAheadStream& Input(int file) { return *state_.inputs[static_cast<size_t>(file)].stream; }
   int Race(int file) const { return state_.settings.races[static_cast<size_t>(file)]; }
 
   ChartResult ReadNames(int file);
@@ -84,7 +85,7 @@ class Merge {
   // only they can add to the merged one and the stream holds the record whole,
   // in place; false, with nothing done, where it cannot.
   template <typename MergeComment>
-  bool MergeHeldComments(Stream& input, const MapReach& reach, size_t names,
+  bool MergeHeldComments(ReadAheadStream& input, const MapReach& reach, size_t names,
                          MergeComment&& mergeComment);
   void MergeOwnerEntries(Stream& output, const RecordKind& row);
 
