@@ -390,7 +390,8 @@ TEST_P(QvfusePass2, PropertiesComeFromTheFirstFileAndCommentsAreJoined) {
 // A later file whose names all map to slots the merged record holds already
 // adds only its comment, wherever it keeps it: behind strings, as a number, in
 // a slot its short record lacks, or in a record whose last string the file's
-// end cuts.
+// end cuts (in extended memory, where the file ends 2 bytes short of a
+// kilobyte, that string runs past the end of the block too).
 TEST_P(QvfusePass2, ALaterFileAddsOnlyItsCommentFromWhereverItKeepsIt) {
   TempDir dir;
   ChartBuilder first;
@@ -399,18 +400,24 @@ TEST_P(QvfusePass2, ALaterFileAddsOnlyItsCommentFromWhereverItKeepsIt) {
     first.PlanetProperties(planet, {StringSlot("alpha"), IntegerSlot(5), StringSlot("n1")});
   }
   WriteChart(dir, "chart1.qv", first);
-  std::string second =
-      ChartBuilder()
-          .PlanetNames({"Value", "Note", "COMMENT"})
-          .PlanetProperties(1, {IntegerSlot(7), StringSlot("n2"), StringSlot("beta")})
-          .PlanetProperties(2, {IntegerSlot(7), StringSlot("n2"), IntegerSlot(-3)})
-          .PlanetProperties(3, {IntegerSlot(7)})
-          .PlanetProperties(
-              4, {IntegerSlot(7), StringSlot("n2"), StringSlot("gamma"), StringSlot("cut short")})
-          .Build();
-  WriteFile(dir / "chart2.qv", second.substr(0, second.size() - 5));
+  auto second = [](size_t padding) {
+    std::string chart =
+        ChartBuilder()
+            .PlanetNames({"Value", "Note", "COMMENT"})
+            .Record(3, std::string(padding, 'p'))
+            .PlanetProperties(1, {IntegerSlot(7), StringSlot("n2"), StringSlot("beta")})
+            .PlanetProperties(2, {IntegerSlot(7), StringSlot("n2"), IntegerSlot(-3)})
+            .PlanetProperties(3, {IntegerSlot(7)})
+            .PlanetProperties(
+                4, {IntegerSlot(7), StringSlot("n2"), StringSlot("gamma"), StringSlot("cut short")})
+            .Build();
+    return chart.substr(0, chart.size() - 5);
+  };
+  WriteFile(dir / "chart2.qv", second((1024 + 1022 - second(0).size() % 1024) % 1024));
+  ASSERT_EQ(ReadOrEmpty(dir / "chart2.qv").size() % 1024, 1022u);
   ChartBuilder expected;
   expected.PlanetNames({"COMMENT", "Value", "Note"})
+      .Record(3, std::string(ReadOrEmpty(dir / "chart2.qv").size() - second(0).size(), 'p'))
       .PlanetProperties(1, {StringSlot("beta alpha"), IntegerSlot(5), StringSlot("n1")})
       .PlanetProperties(2, {StringSlot("-3 alpha"), IntegerSlot(5), StringSlot("n1")})
       .PlanetProperties(3, {StringSlot("alpha"), IntegerSlot(5), StringSlot("n1")})
