@@ -256,10 +256,16 @@ void ValueSet::SetString(uint32_t index, std::string_view front, std::string_vie
 
 void ValueSet::CopySlot(uint32_t index, const ValueSet& from, uint32_t fromIndex) {
   uint16_t tag = fromIndex < from.count_ ? from.Tag(fromIndex) : kTagEmpty;
-  if ((tag == kTagInteger || tag == kTagBoolean) && index < count_ && Tag(index) != kTagString) {
-    // What Set stores for such a value: the same tag and data bytes.
+  bool sixByteReal = tag != kTagEmpty && tag != kTagInteger && tag != kTagBoolean &&
+                     tag != kTagString && tag != kTagSingle;
+  if ((tag == kTagInteger || tag == kTagBoolean || sixByteReal) && index < count_ &&
+      Tag(index) != kTagString) {
+    // What Set stores for such a value: the same six bytes, those of a zero
+    // real with its bytes 0 and 1 zero.
     assert(borrowed_.empty());
-    std::memcpy(Slot(index), from.Slot(fromIndex), kSlotSize);
+    uint8_t* slot = Slot(index);
+    std::memcpy(slot, from.Slot(fromIndex), kSlotSize);
+    if (sixByteReal && slot[0] == 0) slot[1] = 0;
     return;
   }
   if (tag != kTagString) {

@@ -181,6 +181,25 @@ TEST(ValueSet, CopySlotStoresWhatSetOfTheValueStores) {
       EXPECT_EQ(a.bytes(), b.bytes()) << static_cast<int>(value.kind) << " into " << index;
     }
   }
+  // Slots as a file holds them: a real, a zero real whose tag bytes say 0x0600,
+  // a single real.
+  chart_fixture::Slot zero;
+  zero.bytes[1] = 6;
+  zero.bytes[3] = 9;
+  for (const chart_fixture::Slot& slot :
+       {chart_fixture::RealSlot(-2.5), zero, chart_fixture::SingleSlot(1.5f)}) {
+    Heap heap;
+    ValueSet from(heap), copied(heap), set(heap);
+    ASSERT_TRUE(from.Make(1) && copied.Make(0) && set.Make(0));
+    BytesStream in(std::string(reinterpret_cast<const char*>(slot.bytes), kSlotSize));
+    from.ReadSlots(in, 1);
+    copied.CopySlot(1, from, 0);
+    set.Set(1, from.Get(0));
+    BytesStream a, b;
+    copied.WriteSlots(a, copied.Count());
+    set.WriteSlots(b, set.Count());
+    EXPECT_EQ(a.bytes(), b.bytes()) << int{slot.bytes[0]} << " " << int{slot.bytes[1]};
+  }
 }
 
 TEST(ValueSet, StringsTravelBehindTheSlots) {
