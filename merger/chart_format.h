@@ -4,7 +4,6 @@
 // reading and writing operations the merge and the driver call.
 #pragma once
 
-#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -165,11 +164,10 @@ struct WalkResult {
 // `visit` (kind, declared size, body position, held) is called for each
 // record; `held` are the bytes from the body on that the stream holds in
 // memory (none, or fewer than the body, where it holds none or the body runs
-// past them). The walk ends early when it answers false. A stream of a final
-// class is walked without a call for each record.
+// past them). The walk ends early when it answers false. `Input` is a Stream;
+// one of a final class is walked without a call for each record.
 template <typename Input, typename Visit>
-requires std::derived_from<Input, Stream> WalkResult WalkRecords(Input& stream, int32_t start,
-                                                                 int32_t fileSize, Visit&& visit) {
+WalkResult WalkRecords(Input& stream, int32_t start, int32_t fileSize, Visit&& visit) {
   int64_t position = start;
   for (;;) {
     stream.Seek(static_cast<int32_t>(position));

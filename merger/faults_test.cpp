@@ -495,5 +495,38 @@ TEST(QvfuseExtendedMemory, FilesFallBackToDosFilesWhenItRunsOut) {
   EXPECT_EQ(run.exitCode, 0);
 }
 
+// A later file's record that only adds to the comment meets the heap as it
+// always has: where the heap has no room for its slots, the run ends; where it
+// has none for the joined comment, the comment stays; with room, it is joined.
+TEST(QvfuseMemory, ALaterFilesCommentMeetsAShortHeapAsBefore) {
+  struct Case {
+    int64_t heapLimit;
+    int exitCode;
+    std::string comment;
+  } cases[] = {{141, 1, ""}, {145, 0, "a"}, {148, 0, "b a"}, {Heap::kDefaultLimit, 0, "b a"}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteChart(dir, "chart1.qv",
+               ChartBuilder().PlanetNames({"COMMENT"}).PlanetProperties(3, {StringSlot("a")}));
+    std::vector<Slot> slots = {StringSlot("b")};
+    for (int i = 0; i < 9; ++i) slots.push_back(IntegerSlot(i));
+    WriteChart(dir, "chart2.qv",
+               ChartBuilder().PlanetNames({"COMMENT"}).PlanetProperties(3, slots));
+    NativeFileSystem files;
+    XmsDriver xms;
+    InProcessRun run = RunInProcess(files, xms, {dir / ""}, c.heapLimit);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.heapLimit << run.output;
+    if (c.exitCode != 0) {
+      EXPECT_NE(run.output.find(kBulletShown + "Pass 2" + Fatal("Out of memory")),
+                std::string::npos)
+          << run.output;
+      continue;
+    }
+    ChartBuilder expected;
+    expected.PlanetNames({"COMMENT"}).PlanetProperties(3, {StringSlot(c.comment)});
+    EXPECT_TRUE(SameBytes(expected.Build(), ReadOrEmpty(dir / "chart.qv"))) << c.heapLimit;
+  }
+}
+
 }  // namespace
 }  // namespace qv::testing

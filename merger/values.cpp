@@ -119,7 +119,7 @@ PropertyValue ValueOfSlot(const uint8_t* slot) {
 bool FindHeldStrings(std::span<const uint8_t> held, uint32_t n, std::span<const uint32_t> wanted,
                      std::vector<size_t>& at) {
   if (at.size() != wanted.size()) at.resize(wanted.size());
-  for (size_t& offset : at) offset = 0;  // most often one: no call to fill them
+  for (size_t& offset : at) offset = 0;
   size_t size = n * kSlotSize;
   if (held.size() < size) return false;
   // The walk keeps its figures in pointers and locals, and looks at the wanted
