@@ -20,6 +20,17 @@ void EncodeHeader(uint8_t (&header)[kHeaderSize], int16_t stamp, uint16_t firstR
   PutU16(header + kHeaderShipNamesOffset, shipNames);
 }
 
+// A record of up to this many bytes, header included, goes to the stream in
+// one write: most planet, ship and property records are so written with one
+// call instead of two to six.
+constexpr size_t kRecordInOneWrite = 2048;
+
+// The 6 bytes of a record header at `header`.
+void EncodeRecordHeader(uint8_t* header, int16_t kind, int32_t size) {
+  PutU16(header, static_cast<uint16_t>(kind));
+  PutU32(header + kRecordSizeOffset, static_cast<uint32_t>(size));
+}
+
 void WritePacked(Stream& stream, const PackedStringList& list) {
   if (list.UsedBytes() > 0)
     stream.WriteBlock(list.Bytes(), static_cast<uint16_t>(list.UsedBytes()));
@@ -88,12 +99,18 @@ void WriteHeaderAndNames(Stream& stream, int16_t stamp, const PackedStringList& 
 
 void WriteRecordHeader(Stream& stream, int16_t kind, int32_t size) {
   uint8_t header[kRecordHeaderSize];
-  PutU16(header, static_cast<uint16_t>(kind));
-  PutU32(header + kRecordSizeOffset, static_cast<uint32_t>(size));
+  EncodeRecordHeader(header, kind, size);
   stream.WriteBlock(header, kRecordHeaderSize);
 }
 
 void WriteRecord(Stream& stream, int16_t kind, const uint8_t* body, size_t size) {
+  uint8_t record[kRecordInOneWrite];
+  if (kRecordHeaderSize + size <= sizeof record) {
+    EncodeRecordHeader(record, kind, static_cast<int32_t>(size));
+    std::memcpy(record + kRecordHeaderSize, body, size);
+    stream.WriteBlock(record, static_cast<uint16_t>(kRecordHeaderSize + size));
+    return;
+  }
   WriteRecordHeader(stream, kind, static_cast<int32_t>(size));
   stream.WriteBlock(body, static_cast<uint16_t>(size));
 }
@@ -101,12 +118,18 @@ void WriteRecord(Stream& stream, int16_t kind, const uint8_t* body, size_t size)
 void WritePropertyRecord(Stream& stream, int16_t kind, int16_t id, const ValueSet& values) {
   uint32_t used = values.UsedCount();
   if (used == 0) return;
-  WriteRecordHeader(stream, kind,
-                    static_cast<int32_t>(kPropertyFixedSize + values.WrittenSize(used)));
-  uint8_t fixed[kPropertyFixedSize];
+  size_t size = kPropertyFixedSize + values.WrittenSize(used);
+  uint8_t record[kRecordInOneWrite];
+  uint8_t* fixed = record + kRecordHeaderSize;
+  EncodeRecordHeader(record, kind, static_cast<int32_t>(size));
   PutU16(fixed + kPropertyIdOffset, static_cast<uint16_t>(id));
   PutU16(fixed + kPropertyCountOffset, static_cast<uint16_t>(used));
-  stream.WriteBlock(fixed, kPropertyFixedSize);
+  if (kRecordHeaderSize + size <= sizeof record) {
+    values.CopySlotsTo(fixed + kPropertyFixedSize, used);
+    stream.WriteBlock(record, static_cast<uint16_t>(kRecordHeaderSize + size));
+    return;
+  }
+  stream.WriteBlock(record, static_cast<uint16_t>(kRecordHeaderSize + kPropertyFixedSize));
   values.WriteSlots(stream, used);
 }
 

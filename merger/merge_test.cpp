@@ -456,6 +456,28 @@ TEST_P(QvfusePass2, JoinedCommentsAreCutThenTrimmed) {
   EXPECT_TRUE(SameBytes(expected.Build(), MergeIn(dir, {"1"})));
 }
 
+// A property record is written whole whatever its size: in one piece up to
+// 2048 bytes with its header, in several beyond.
+TEST_P(QvfusePass2, PropertyRecordsOfAnySizeAreWrittenWhole) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 20; ++i) names.push_back("N" + std::to_string(i));
+  // 6 + 4 + the slots and strings: 2048 bytes, 2049 bytes, and 5150.
+  std::vector<std::vector<size_t>> lengths = {{248, 248, 248, 248, 248, 248, 248, 246},
+                                              {248, 248, 248, 248, 248, 248, 248, 247}};
+  lengths.push_back(std::vector<size_t>(20, 250));
+  TempDir dir;
+  ChartBuilder chart;
+  chart.PlanetNames(names);
+  int16_t planet = 0;
+  for (const std::vector<size_t>& record : lengths) {
+    std::vector<Slot> slots;
+    for (size_t length : record) slots.push_back(StringSlot(std::string(length, 'a' + planet)));
+    chart.PlanetProperties(++planet, slots);
+  }
+  WriteChart(dir, "chart1.qv", chart);
+  EXPECT_TRUE(SameBytes(chart.Build(), MergeIn(dir, {"1"})));
+}
+
 TEST_P(QvfusePass2, OutputOrderIsPlanetsThenShipsEachWithItsPropertiesThenAutobuild) {
   TempDir dir;
   WriteChart(dir, "chart2.qv",

@@ -334,20 +334,32 @@ uint32_t ValueSet::SetPrefixCount() const {
   return set;
 }
 
-void ValueSet::WriteSlots(Stream& stream, uint32_t n) const {
-  if (n == 0) return;
+template <typename Put>
+void ValueSet::ForEachWrittenPiece(uint32_t n, Put&& put) const {
   // 6 × n stays below 65536 in one write only for n up to 10922.
   constexpr uint32_t kSlotsPerWrite = 10000;
   for (uint32_t first = 0; first < n; first += kSlotsPerWrite) {
     uint32_t now = std::min(n - first, kSlotsPerWrite);
-    stream.WriteBlock(Slot(first), static_cast<uint16_t>(now * kSlotSize));
+    put(Slot(first), static_cast<uint16_t>(now * kSlotSize));
   }
   // A heap text is a string as the file holds it: its length byte, then its
   // characters.
   for (uint32_t i = 0; i < n; ++i) {
     HeapText text = Tag(i) == kTagString ? strings_[i] : nullptr;
-    if (text != nullptr) stream.WriteBlock(text, static_cast<uint16_t>(text[0] + 1));
+    if (text != nullptr) put(text, static_cast<uint16_t>(text[0] + 1));
   }
+}
+
+void ValueSet::WriteSlots(Stream& stream, uint32_t n) const {
+  ForEachWrittenPiece(
+      n, [&](const uint8_t* bytes, uint16_t count) { stream.WriteBlock(bytes, count); });
+}
+
+void ValueSet::CopySlotsTo(uint8_t* bytes, uint32_t n) const {
+  ForEachWrittenPiece(n, [&](const uint8_t* piece, uint16_t count) {
+    std::memcpy(bytes, piece, count);
+    bytes += count;
+  });
 }
 
 size_t ValueSet::WrittenSize(uint32_t n) const {

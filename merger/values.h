@@ -115,6 +115,8 @@ class ValueSet {
   void WriteSlots(Stream& stream, uint32_t n) const;
   // The number of bytes WriteSlots(stream, n) writes.
   size_t WrittenSize(uint32_t n) const;
+  // Copies those bytes to `bytes`, which has room for WrittenSize(n) of them.
+  void CopySlotsTo(uint8_t* bytes, uint32_t n) const;
   // Fills slots 0..n-1 (n at most Count()) from the stream: 6 × n bytes, then
   // a string for every string slot whose data bytes are not all zero.
   void ReadSlots(Stream& stream, uint32_t n);
@@ -132,6 +134,9 @@ class ValueSet {
   uint16_t Tag(uint32_t index) const { return GetU16(Slot(index)); }
   void SetTag(uint32_t index, uint16_t tag) { PutU16(Slot(index), tag); }
   void Grow(uint32_t index);
+  // Calls put(bytes, count) for each piece WriteSlots(stream, n) writes.
+  template <typename Put>
+  void ForEachWrittenPiece(uint32_t n, Put&& put) const;
   void StoreString(uint32_t index, HeapText copy);
   // Frees the slot's string when it holds one.
   void DropString(uint32_t index);
