@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <vector>
 
 #include "platform/ascii.h"
@@ -50,33 +51,29 @@ std::string FirstMatch(const std::vector<std::string>& names, std::string_view c
   return first != nullptr ? *first : std::string();
 }
 
-std::string Folded(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) {  // without a branch, so that it runs as a vector loop
-    auto u = static_cast<unsigned char>(c);
-    c = static_cast<char>(u | (static_cast<unsigned char>(u - 'A') < 26 ? 0x20 : 0));
-  }
-  return folded;
-}
-
-std::string ParentOf(const std::string& hostPath) {
+std::string_view ParentOf(std::string_view hostPath) {
   size_t slash = hostPath.find_last_of('/');
-  if (slash == std::string::npos) return ".";
+  if (slash == std::string_view::npos) return ".";
   if (slash == 0) return "/";
   return hostPath.substr(0, slash);
 }
 
-bool IsDirectory(const std::string& path) {
+bool IsDirectory(std::string_view path) {
   struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return stat(std::string(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-int OpenHost(const std::string& path, int flags, int& handle, const DirectoryNames& names) {
+// The descriptor of `path` opened with `flags`, or -1 with errno set.
+int OpenDescriptor(const std::string& path, int flags) {
   int fd;
   do {
     fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return DosErrorFromErrno(errno, path, &names);
+  return fd;
+}
+
+// Takes an open descriptor as the handle of a file; a directory is refused.
+int TakeOpened(int fd, int flags, int& handle) {
   // Only a read-only open succeeds on a directory (EISDIR otherwise).
   struct stat info;
   if ((flags & O_ACCMODE) == O_RDONLY && fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
@@ -87,144 +84,231 @@ int OpenHost(const std::string& path, int flags, int& handle, const DirectoryNam
   return kDosOk;
 }
 
+int OpenHost(const std::string& path, int flags, int& handle, const DirectoryNames& names) {
+  int fd = OpenDescriptor(path, flags);
+  if (fd < 0) return DosErrorFromErrno(errno, path, &names);
+  return TakeOpened(fd, flags, handle);
+}
+
 // The key of a directory in DirectoryNames: its path without a closing "/",
 // "." for the current directory.
-std::string DirectoryKey(const std::string& directory) {
+std::string_view DirectoryKey(std::string_view directory) {
   if (directory.empty()) return ".";
-  if (directory.size() > 1 && directory.back() == '/')
-    return directory.substr(0, directory.size() - 1);
+  if (directory.size() > 1 && directory.back() == '/') directory.remove_suffix(1);
   return directory;
 }
 
-std::string BaseName(const std::string& hostPath) {
+std::string_view BaseName(std::string_view hostPath) {
   size_t slash = hostPath.find_last_of('/');
-  return slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+  return slash == std::string_view::npos ? hostPath : hostPath.substr(slash + 1);
 }
 
 }  // namespace
 
 namespace {
 
-// The spellings held for one lower-case name, in sorted order.
-std::vector<std::string_view> SpellingsOf(std::string_view held) {
-  std::vector<std::string_view> spellings;
-  size_t start = 0;
-  for (size_t end; (end = held.find('/', start)) != std::string_view::npos; start = end + 1) {
-    spellings.push_back(held.substr(start, end - start));
-  }
-  spellings.push_back(held.substr(start));
-  return spellings;
-}
-
-bool HasSpelling(std::string_view held, std::string_view name) {
-  if (held.size() == name.size()) return held == name;  // one spelling: the common case
-  for (auto spelling : SpellingsOf(held)) {
-    if (spelling == name) return true;
-  }
-  return false;
-}
-
-void AddSpelling(std::unordered_map<std::string, std::string>& spellings, std::string name) {
-  auto [held, added] = spellings.try_emplace(Folded(name), name);
-  if (added || HasSpelling(held->second, name)) return;
-  std::string joined;
-  bool placed = false;
-  for (auto spelling : SpellingsOf(held->second)) {
-    if (!placed && name < spelling) {
-      joined += name + "/";
-      placed = true;
-    }
-    joined += std::string(spelling) + "/";
-  }
-  if (!placed) joined += name;
-  if (joined.back() == '/') joined.pop_back();
-  held->second = std::move(joined);
+// FNV-1a over the bytes of `text` with the ASCII letters in lower case.
+uint32_t FoldedHash(std::string_view text) {
+  uint32_t hash = 2166136261u;
+  for (char c : text) hash = (hash ^ static_cast<unsigned char>(AsciiLower(c))) * 16777619u;
+  return hash;
 }
 
 }  // namespace
 
-std::string DirectoryNames::Find(const std::string& directory, std::string_view component) {
-  std::string key = DirectoryKey(directory);
-  auto entry = entries_.find(key);
-  if (entry == entries_.end()) {
-    bool read = false;
-    std::vector<std::string> all = ReadDirectory(directory, &read);
-    if (!read) return std::string();  // not a directory: nothing to remember
-    entry = entries_.emplace(std::move(key), Spellings()).first;
-    entry->second.reserve(all.size());
-    for (auto& name : all) AddSpelling(entry->second, std::move(name));
+std::string_view DirectoryNames::Listing::NameAt(uint32_t where) const {
+  size_t at = where - kFirstName;
+  return std::string_view(text_).substr(at + 1, static_cast<unsigned char>(text_[at]));
+}
+
+template <typename Visit>
+void DirectoryNames::Listing::ForEachCandidate(uint32_t hash, Visit visit) const {
+  if (slots_.empty()) return;
+  size_t mask = slots_.size() - 1;
+  for (size_t i = hash & mask; slots_[i].where != kFree; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (slot.where != kRemoved && slot.hash == hash && visit(NameAt(slot.where))) return;
   }
-  auto held = entry->second.find(Folded(component));
-  if (held == entry->second.end()) return std::string();
-  return held->second.substr(0, held->second.find('/'));
 }
 
-int DirectoryNames::Holds(const std::string& directory, std::string_view component) const {
-  auto entry = entries_.find(DirectoryKey(directory));
-  if (entry == entries_.end()) return -1;
-  auto held = entry->second.find(Folded(component));
-  return held != entry->second.end() && HasSpelling(held->second, component) ? 1 : 0;
+bool DirectoryNames::Listing::HoldsExactly(std::string_view name) const {
+  bool held = false;
+  ForEachCandidate(FoldedHash(name),
+                   [&](std::string_view spelling) { return held = spelling == name; });
+  return held;
 }
 
-bool DirectoryNames::Knows(const std::string& directory) const {
-  return entries_.count(DirectoryKey(directory)) != 0;
+std::string_view DirectoryNames::Listing::First(std::string_view name) const {
+  std::string_view first;
+  ForEachCandidate(FoldedHash(name), [&](std::string_view spelling) {
+    if (EqualIgnoringCase(spelling, name) && (first.empty() || spelling < first)) first = spelling;
+    return false;
+  });
+  return first;
 }
 
-void DirectoryNames::Added(const std::string& hostPath) {
-  auto entry = entries_.find(ParentOf(hostPath));
-  if (entry != entries_.end()) AddSpelling(entry->second, BaseName(hostPath));
+void DirectoryNames::Listing::Place(Slot slot) {
+  size_t mask = slots_.size() - 1;
+  size_t i = slot.hash & mask;
+  while (slots_[i].where != kFree) i = (i + 1) & mask;
+  slots_[i] = slot;
 }
 
-void DirectoryNames::Removed(const std::string& hostPath) {
-  auto entry = entries_.find(ParentOf(hostPath));
-  if (entry == entries_.end()) return;
-  std::string name = BaseName(hostPath);
-  auto held = entry->second.find(Folded(name));
-  if (held == entry->second.end()) return;
-  if (held->second == name) {
-    entry->second.erase(held);
-    return;
+void DirectoryNames::Listing::Add(std::string_view name) {
+  // A host's names are at most 255 bytes; a longer one is not held.
+  if (name.empty() || name.size() > 255 || HoldsExactly(name)) return;
+  if ((taken_ + 1) * 2 > slots_.size()) {  // at most half the slots taken
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(std::max<size_t>(16, old.size() * 2), Slot());
+    taken_ = 0;
+    for (const Slot& slot : old) {
+      if (slot.where >= kFirstName) {
+        Place(slot);
+        ++taken_;
+      }
+    }
   }
-  std::string joined;
-  for (auto spelling : SpellingsOf(held->second)) {
-    if (spelling != name) joined += std::string(spelling) + "/";
-  }
-  if (!joined.empty()) joined.pop_back();
-  held->second = std::move(joined);
+  Place(Slot{FoldedHash(name), static_cast<uint32_t>(text_.size() + kFirstName)});
+  ++taken_;
+  text_ += static_cast<char>(name.size());
+  text_ += name;
 }
 
-std::string ResolveHostPath(std::string_view name, DirectoryNames* names, bool* missing) {
+void DirectoryNames::Listing::Remove(std::string_view name) {
+  if (slots_.empty()) return;
+  uint32_t hash = FoldedHash(name);
+  size_t mask = slots_.size() - 1;
+  for (size_t i = hash & mask; slots_[i].where != kFree; i = (i + 1) & mask) {
+    Slot& slot = slots_[i];
+    if (slot.where >= kFirstName && slot.hash == hash && NameAt(slot.where) == name) {
+      slot.where = kRemoved;
+      return;
+    }
+  }
+}
+
+const DirectoryNames::Listing* DirectoryNames::Read(std::string_view directory) const {
+  std::string_view key = DirectoryKey(directory);
+  for (const auto& [path, listing] : entries_) {
+    if (path == key) return &listing;
+  }
+  return nullptr;
+}
+
+DirectoryNames::Listing* DirectoryNames::Read(std::string_view directory) {
+  return const_cast<Listing*>(std::as_const(*this).Read(directory));
+}
+
+std::string DirectoryNames::Find(std::string_view directory, std::string_view component) {
+  const Listing* listing = Read(directory);
+  if (listing == nullptr) {
+    DIR* dir = opendir(directory.empty() ? "." : std::string(directory).c_str());
+    if (dir == nullptr) return std::string();  // not a directory: nothing to remember
+    Listing& read = entries_.emplace_back(DirectoryKey(directory), Listing()).second;
+    while (dirent* entry = readdir(dir)) read.Add(entry->d_name);
+    closedir(dir);
+    listing = &read;
+  }
+  return std::string(listing->First(component));
+}
+
+int DirectoryNames::Holds(std::string_view directory, std::string_view component) const {
+  const Listing* listing = Read(directory);
+  if (listing == nullptr) return -1;
+  return listing->HoldsExactly(component) ? 1 : 0;
+}
+
+bool DirectoryNames::Knows(std::string_view directory) const { return Read(directory) != nullptr; }
+
+bool DirectoryNames::Spell(std::string& path, bool& missing) const {
+  const Listing* listing = Read(ParentOf(path));
+  if (listing == nullptr) return false;
+  std::string_view name = BaseName(path);
+  if (name.empty() || name == "." || name == ".." || listing->HoldsExactly(name)) return true;
+  std::string first(listing->First(name));
+  if (first.empty()) {
+    missing = true;
+  } else {
+    path.replace(path.size() - name.size(), name.size(), first);
+  }
+  return true;
+}
+
+bool DirectoryNames::KnowsFolder(std::string_view path) const {
+  std::string_view key = DirectoryKey(path);
+  return std::find(folders_.begin(), folders_.end(), key) != folders_.end() || Knows(key);
+}
+
+void DirectoryNames::Found(std::string_view hostPath) {
+  // Every folder above a noted one is noted too, so the first folder
+  // already noted ends the walk up.
+  for (std::string_view folder = ParentOf(hostPath);; folder = ParentOf(folder)) {
+    if (std::find(folders_.begin(), folders_.end(), folder) != folders_.end()) return;
+    folders_.emplace_back(folder);
+    if (folder == "/" || folder == ".") return;
+  }
+}
+
+void DirectoryNames::Added(std::string_view hostPath) {
+  if (Listing* listing = Read(ParentOf(hostPath))) listing->Add(BaseName(hostPath));
+}
+
+void DirectoryNames::Removed(std::string_view hostPath) {
+  // A folder renamed away takes what is known of it and below it along.
+  auto below = [hostPath](std::string_view path) {
+    return path.starts_with(hostPath) &&
+           (path.size() == hostPath.size() || path[hostPath.size()] == '/');
+  };
+  std::erase_if(folders_, below);
+  std::erase_if(entries_, [&below](const auto& entry) { return below(entry.first); });
+  if (Listing* listing = Read(ParentOf(hostPath))) listing->Remove(BaseName(hostPath));
+}
+
+namespace {
+
+// The host path of `name`; with `search`, components that do not exist under
+// their exact spelling are looked up ignoring case (ResolveHostPath).
+std::string HostPath(std::string_view name, DirectoryNames* names, bool search,
+                     bool* missing = nullptr) {
   std::string result;
-  bool searching = true;
+  bool searching = search;
   size_t start = 0;
   if (!name.empty() && (name[0] == '\\' || name[0] == '/')) {
     result.push_back('/');
     start = 1;
   }
   while (start <= name.size()) {
-    size_t end = name.find_first_of("\\/", start);
-    if (end == std::string_view::npos) end = name.size();
+    size_t end = start;
+    while (end < name.size() && name[end] != '\\' && name[end] != '/') ++end;
     std::string_view component = name.substr(start, end - start);
     bool last = end == name.size();
     if (!component.empty()) {
-      std::string candidate = result + std::string(component);
-      bool searched = searching && component != "." && component != "..";
-      // A directory already read answers whether the exact spelling exists
-      // without asking the file system.
-      int held = searched && names != nullptr ? names->Holds(result, component) : -1;
-      if (searched && (held == 0 || (held < 0 && !Exists(candidate)))) {
-        std::string found = names != nullptr ? names->Find(result, component)
-                                             : FirstMatch(ReadDirectory(result), component);
-        if (found.empty()) {
-          searching = false;
-          if (last && missing != nullptr && names != nullptr && names->Knows(result)) {
-            *missing = true;
+      size_t folder = result.size();  // the component's folder is what comes before it
+      result += component;
+      if (searching && component != "." && component != "..") {
+        std::string_view directory = std::string_view(result).substr(0, folder);
+        // A directory already read answers whether the exact spelling exists
+        // without asking the file system; so does a folder known to exist
+        // under this spelling.
+        int held = names != nullptr ? names->Holds(directory, component) : -1;
+        bool exists =
+            held == 1 ||
+            (held < 0 && ((names != nullptr && names->KnowsFolder(result)) || Exists(result)));
+        if (!exists) {
+          std::string parent(directory);
+          std::string found = names != nullptr ? names->Find(parent, component)
+                                               : FirstMatch(ReadDirectory(parent), component);
+          if (found.empty()) {
+            searching = false;
+            if (last && missing != nullptr && names != nullptr && names->Knows(parent)) {
+              *missing = true;
+            }
+          } else {
+            result.resize(folder);
+            result += found;
           }
-        } else {
-          candidate = result + found;
         }
       }
-      result = candidate;
       if (!last) result += '/';
     } else if (!last && !result.empty() && result.back() != '/') {
       result += '/';
@@ -234,6 +318,14 @@ std::string ResolveHostPath(std::string_view name, DirectoryNames* names, bool* 
   return result;
 }
 
+}  // namespace
+
+std::string ResolveHostPath(std::string_view name, DirectoryNames* names, bool* missing) {
+  return HostPath(name, names, true, missing);
+}
+
+std::string ExactHostPath(std::string_view name) { return HostPath(name, nullptr, false); }
+
 // Mapping of host errors to DOS codes. Besides the ones programs rely on:
 // ENOTDIR and ENAMETOOLONG are a bad path (3), EISDIR and ETXTBSY deny access
 // (5), EBADF is an invalid handle (6), ENOMEM is 8, EXDEV is 17, ESPIPE a seek
@@ -242,8 +334,8 @@ std::string ResolveHostPath(std::string_view name, DirectoryNames* names, bool* 
 int DosErrorFromErrno(int error, const std::string& hostPath, const DirectoryNames* names) {
   switch (error) {
     case ENOENT: {
-      std::string parent = ParentOf(hostPath);
-      if (names != nullptr && names->Knows(parent)) return kDosFileNotFound;
+      std::string_view parent = ParentOf(hostPath);
+      if (names != nullptr && names->KnowsFolder(parent)) return kDosFileNotFound;
       return IsDirectory(parent) ? kDosFileNotFound : kDosPathNotFound;
     }
     case ENOTDIR:
@@ -284,14 +376,48 @@ std::string PosixFileSystem::Resolve(std::string_view name, bool* missing) {
   return ResolveHostPath(HostFromDos(name), &names_, missing);
 }
 
-int PosixFileSystem::Open(std::string_view name, OpenAccess access, Handle& handle) {
+// A name spelt as on disk needs no look-up. When the names of its folder are
+// held, they give its spelling without asking the file system. Otherwise the
+// operation is tried on the path as spelt; only when that fails is the name
+// looked up, and the operation run again if the look-up found another
+// spelling. A path as spelt that works is the one the look-up would give, so
+// the result is the same either way.
+template <typename Operation>
+int PosixFileSystem::OnExistingPath(std::string_view name, std::string& path, Operation operation) {
+  std::string converted;
+  std::string_view host = name;
+  if (!IsAscii(name)) {
+    converted = HostFromDos(name);
+    host = converted;
+  }
+  path = ExactHostPath(host);
   bool missing = false;
-  std::string path = Resolve(name, &missing);
-  if (missing) return kDosFileNotFound;
+  // A name that its folder's names hold under no spelling is missing: no
+  // system call is needed to tell.
+  if (names_.Spell(path, missing)) return missing ? ENOENT : operation(path);
+  int error = operation(path);
+  if (error == 0) {
+    names_.Found(path);
+    return 0;
+  }
+  std::string resolved = ResolveHostPath(host, &names_);
+  if (resolved == path) return error;
+  path = std::move(resolved);
+  return operation(path);
+}
+
+int PosixFileSystem::Open(std::string_view name, OpenAccess access, Handle& handle) {
   int flags = access == OpenAccess::kReadOnly    ? O_RDONLY
               : access == OpenAccess::kWriteOnly ? O_WRONLY
                                                  : O_RDWR;
-  return OpenHost(path, flags, handle, names_);
+  std::string path;
+  int fd = -1;
+  int error = OnExistingPath(name, path, [&fd, flags](const std::string& host) {
+    fd = OpenDescriptor(host, flags);
+    return fd < 0 ? errno : 0;
+  });
+  if (error != 0) return DosErrorFromErrno(error, path, &names_);
+  return TakeOpened(fd, flags, handle);
 }
 
 int PosixFileSystem::Create(std::string_view name, Handle& handle) {
@@ -375,31 +501,26 @@ void PosixFileSystem::StartSync(Handle handle) {
 }
 
 int PosixFileSystem::Delete(std::string_view name) {
-  bool missing = false;
-  std::string path = Resolve(name, &missing);
+  std::string path;
+  int error = OnExistingPath(
+      name, path, [](const std::string& host) { return unlink(host.c_str()) == 0 ? 0 : errno; });
   // A temporary file's replacement ends with its deletion, done or not, so
   // its slot in the interrupt's table is given back either way.
-  if (missing) {
-    ForgetTemporaryFile(path);
-    return kDosFileNotFound;
-  }
-  bool removed = unlink(path.c_str()) == 0;
-  int error = errno;
   ForgetTemporaryFile(path);
   // unlink refuses a directory (EISDIR or EPERM): access denied, as in DOS.
-  if (!removed) return DosErrorFromErrno(error, path, &names_);
+  if (error != 0) return DosErrorFromErrno(error, path, &names_);
   names_.Removed(path);
   return kDosOk;
 }
 
 int PosixFileSystem::GetAttributes(std::string_view name, uint16_t& attributes) {
-  bool missing = false;
-  std::string path = Resolve(name, &missing);
-  if (missing) return kDosFileNotFound;
+  std::string path;
   struct stat info;
-  if (path.empty() || stat(path.c_str(), &info) != 0) {
-    return path.empty() ? kDosFileNotFound : DosErrorFromErrno(errno, path, &names_);
-  }
+  int error = OnExistingPath(name, path, [&info](const std::string& host) {
+    if (host.empty()) return ENOENT;
+    return stat(host.c_str(), &info) == 0 ? 0 : errno;
+  });
+  if (error != 0) return path.empty() ? kDosFileNotFound : DosErrorFromErrno(error, path, &names_);
   attributes = S_ISDIR(info.st_mode) ? kAttrDirectory : kAttrArchive;
   if (access(path.c_str(), W_OK) != 0) attributes |= kAttrReadOnly;
   return kDosOk;
@@ -416,7 +537,8 @@ int PosixFileSystem::Rename(std::string_view from, std::string_view to) {
 }
 
 int PosixFileSystem::SyncDirectoryOf(std::string_view name) {
-  std::string directory = ParentOf(Resolve(name));
+  std::string path = Resolve(name);
+  std::string directory(ParentOf(path));
   if (syncedDirectoryFd_ < 0 || directory != syncedDirectory_) {
     CloseSyncedDirectory();
     int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

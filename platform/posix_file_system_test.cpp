@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/dos_error.h"
@@ -98,6 +99,66 @@ TEST(PosixFileSystem, RemembersEverySpellingOfANameInSortedOrder) {
   EXPECT_EQ(files.Delete(dir / "Chart.Qv"), kDosFileNotFound);
   EXPECT_EQ(files.Delete(dir / "none/Chart.Qv"), kDosPathNotFound);
   EXPECT_TRUE(testing::ListDirectory(dir.path()).empty());
+}
+
+// The names held stay in step through growth and removals in a directory of
+// many files: each name is found under any case, a removed one no longer,
+// one added again is.
+TEST(PosixFileSystem, KeepsTheNamesOfALargeDirectoryInStep) {
+  TempDir dir;
+  constexpr int kFiles = 300;
+  auto name = [](int i) { return "ship" + std::to_string(i) + ".dat"; };
+  auto upper = [](int i) { return "SHIP" + std::to_string(i) + ".DAT"; };
+  for (int i = 0; i < kFiles; ++i) WriteFile(dir / name(i), "x");
+  PosixFileSystem files;
+  uint16_t attributes;
+  ASSERT_EQ(files.GetAttributes(dir / upper(0), attributes), kDosOk);  // reads the directory
+  for (int i = 0; i < kFiles; i += 2) ASSERT_EQ(files.Delete(dir / upper(i)), kDosOk) << i;
+  for (int i = 0; i < kFiles; ++i) {
+    EXPECT_EQ(files.GetAttributes(dir / upper(i), attributes),
+              i % 2 == 0 ? kDosFileNotFound : kDosOk)
+        << i;
+  }
+  FileSystem::Handle handle;
+  for (int i = 0; i < kFiles; i += 4) {
+    ASSERT_EQ(files.Create(dir / name(i), handle), kDosOk) << i;
+    files.Close(handle);
+  }
+  for (int i = 0; i < kFiles; ++i) {
+    EXPECT_EQ(files.GetAttributes(dir / upper(i), attributes),
+              i % 4 == 2 ? kDosFileNotFound : kDosOk)
+        << i;
+  }
+  EXPECT_EQ(testing::ListDirectory(dir.path()).size(), size_t{kFiles - kFiles / 4});
+}
+
+// A name spelt as on disk is taken as it is, before any other spelling of it
+// and without its folder being read; a folder found that way and renamed
+// away is looked up again.
+TEST(PosixFileSystem, TakesANameAsSpeltAndLooksUpAFolderRenamedAway) {
+  TempDir dir;
+  testing::MakeDirectory(dir / "game");
+  WriteFile(dir / "game/CHART.QV", "upper");
+  WriteFile(dir / "game/chart.qv", "lower");
+  PosixFileSystem files;
+  FileSystem::Handle handle;
+  ASSERT_EQ(files.Open(dir / "game/chart.qv", OpenAccess::kReadOnly, handle), kDosOk);
+  char byte = 0;
+  size_t done = 0;
+  files.Read(handle, &byte, 1, done);
+  files.Close(handle);
+  EXPECT_EQ(byte, 'l');
+  ASSERT_EQ(files.Delete(dir / "game/CHART.QV"), kDosOk);
+  EXPECT_EQ(testing::ListDirectory(dir / "game"), std::vector<std::string>{"chart.qv"});
+  EXPECT_EQ(files.Delete(dir / "game/none.dat"), kDosFileNotFound);
+  // Renamed over an empty folder, so that the names of `dir` need no reading.
+  testing::MakeDirectory(dir / "old");
+  ASSERT_EQ(files.Rename(dir / "game", dir / "old"), kDosOk);
+  testing::MakeDirectory(dir / "GAME");
+  ASSERT_EQ(files.Create(dir / "game/new.dat", handle), kDosOk);
+  files.Close(handle);
+  EXPECT_EQ(testing::ListDirectory(dir / "GAME"), std::vector<std::string>{"new.dat"});
+  EXPECT_EQ(files.Delete(dir / "old/none/x.dat"), kDosPathNotFound);
 }
 
 // Names are code page 437 and reach the host in its spelling, UTF-8; a
