@@ -27,7 +27,7 @@ Text RegisteredHostName(const Text& hostLine);
 class DosTextReader {
  public:
   // The bytes one read of the file asks for.
-  static constexpr size_t kBufferSize = 512;
+  static constexpr size_t kBufferSize = 4096;
 
   // Reads through `handle`, which stays the caller's to close.
   DosTextReader(FileSystem& files, FileSystem::Handle handle) : files_(files), handle_(handle) {}

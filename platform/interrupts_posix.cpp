@@ -43,11 +43,17 @@ void OnInterrupt(int signal) {
 }  // namespace
 
 void RemoveTemporaryFilesOnInterrupt() {
+  // Each handler goes in with one call that also gives the action before
+  // it; one that finds its signal ignored by whoever started the program
+  // puts that back, so the signal stays ignored. The signals wait meanwhile,
+  // and one that came while its signal was ignored is dropped as it would
+  // have been.
+  sigset_t held, before;
+  sigemptyset(&held);
+  for (int signal : kSignals) sigaddset(&held, signal);
+  sigprocmask(SIG_BLOCK, &held, &before);
   for (int signal : kSignals) {
-    struct sigaction old;
-    // A signal ignored by whoever started the program stays ignored.
-    if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-    struct sigaction action;
+    struct sigaction action, old;
     std::memset(&action, 0, sizeof action);
     action.sa_handler = OnInterrupt;
     action.sa_flags = SA_RESETHAND | SA_NODEFER;
@@ -57,8 +63,11 @@ void RemoveTemporaryFilesOnInterrupt() {
     for (int other : kSignals) {
       if (other != signal) sigaddset(&action.sa_mask, other);
     }
-    sigaction(signal, &action, nullptr);
+    if (sigaction(signal, &action, &old) == 0 && old.sa_handler == SIG_IGN) {
+      sigaction(signal, &old, nullptr);
+    }
   }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 bool CreateNotedTemporaryFile(const HostPathText& path, const std::function<bool()>& create) {

@@ -1,6 +1,7 @@
 // The POSIX side of the process: the path rule for parameters, the path the
 // program was started by, and HostMain over the POSIX file system.
 #include <errno.h>
+#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,6 +45,19 @@ bool IsThisProgram(const std::string& path) {
   return candidate.st_dev == self.st_dev && candidate.st_ino == self.st_ino;
 }
 
+// True when `path` is the very name the program's file was executed by,
+// which leads to that file as it did for the system that started it: no look
+// at the file is needed then.
+bool IsExecutedName(const std::string& path) {
+#ifdef AT_EXECFN
+  const char* executed = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+  return executed != nullptr && path == executed;
+#else
+  (void)path;
+  return false;
+#endif
+}
+
 // Standard input, read in blocks as the console takes its answers. The run
 // reads it through this buffer alone: the C and C++ libraries' standard
 // streams, and their buffers, are not made at all.
@@ -73,7 +87,7 @@ class StandardInput : public ConsoleInput {
 std::string StartPath(const char* argv0, const char* searchPath) {
   std::string name = argv0 != nullptr ? argv0 : "";
   if (name.find('/') != std::string::npos) {
-    if (IsThisProgram(name)) return name;
+    if (IsExecutedName(name) || IsThisProgram(name)) return name;
   } else if (!name.empty() && searchPath != nullptr) {
     // The shell's own search: each directory of PATH in turn, an empty one
     // standing for the current directory.
@@ -84,7 +98,10 @@ std::string StartPath(const char* argv0, const char* searchPath) {
       std::string candidate =
           directory.empty() ? name
                             : std::string(directory) + (directory.back() == '/' ? "" : "/") + name;
-      if (access(candidate.c_str(), X_OK) == 0 && IsThisProgram(candidate)) return candidate;
+      if (access(candidate.c_str(), X_OK) == 0 &&
+          (IsExecutedName(candidate) || IsThisProgram(candidate))) {
+        return candidate;
+      }
       if (colon == std::string_view::npos) break;
       directories.remove_prefix(colon + 1);
     }
