@@ -132,9 +132,12 @@ void DirectoryNames::Listing::ForEachCandidate(uint32_t hash, Visit visit) const
 }
 
 bool DirectoryNames::Listing::HoldsExactly(std::string_view name) const {
+  return HoldsExactly(name, FoldedHash(name));
+}
+
+bool DirectoryNames::Listing::HoldsExactly(std::string_view name, uint32_t hash) const {
   bool held = false;
-  ForEachCandidate(FoldedHash(name),
-                   [&](std::string_view spelling) { return held = spelling == name; });
+  ForEachCandidate(hash, [&](std::string_view spelling) { return held = spelling == name; });
   return held;
 }
 
@@ -156,10 +159,12 @@ void DirectoryNames::Listing::Place(Slot slot) {
 
 void DirectoryNames::Listing::Add(std::string_view name) {
   // A host's names are at most 255 bytes; a longer one is not held.
-  if (name.empty() || name.size() > 255 || HoldsExactly(name)) return;
+  if (name.empty() || name.size() > 255) return;
+  uint32_t hash = FoldedHash(name);
+  if (HoldsExactly(name, hash)) return;
   if ((taken_ + 1) * 2 > slots_.size()) {  // at most half the slots taken
     std::vector<Slot> old = std::move(slots_);
-    slots_.assign(std::max<size_t>(16, old.size() * 2), Slot());
+    slots_.assign(std::max<size_t>(64, old.size() * 2), Slot());
     taken_ = 0;
     for (const Slot& slot : old) {
       if (slot.where >= kFirstName) {
@@ -168,7 +173,7 @@ void DirectoryNames::Listing::Add(std::string_view name) {
       }
     }
   }
-  Place(Slot{FoldedHash(name), static_cast<uint32_t>(text_.size() + kFirstName)});
+  Place(Slot{hash, static_cast<uint32_t>(text_.size() + kFirstName)});
   ++taken_;
   text_ += static_cast<char>(name.size());
   text_ += name;

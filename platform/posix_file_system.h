@@ -78,6 +78,7 @@ class DirectoryNames {
     static constexpr uint32_t kFirstName = 2;
 
     std::string_view NameAt(uint32_t where) const;
+    bool HoldsExactly(std::string_view name, uint32_t hash) const;
     // Calls `visit` with each name of the hash `hash`, until it returns true.
     template <typename Visit>
     void ForEachCandidate(uint32_t hash, Visit visit) const;
