@@ -1,6 +1,6 @@
 #include "glossary/resource_config.h"
 
-#include <algorithm>
+#include <cstring>
 
 #include "common/strings.h"
 #include "platform/code_page.h"
@@ -50,14 +50,18 @@ Text DosTextReader::ReadLine() {
   Text line;
   int c;
   while ((c = Peek()) >= 0 && c != '\r') {
-    // The line's bytes that the buffer holds go in at once.
+    // The line's bytes that the buffer holds go in at once: those before
+    // its CR, and before the end of the text.
     const uint8_t* from = buffer_ + next_;
-    const uint8_t* end = buffer_ + filled_;
-    const uint8_t* to =
-        std::find_if(from, end, [](uint8_t byte) { return byte == '\r' || byte == kEndOfText; });
-    line.Append(
-        std::string_view(reinterpret_cast<const char*>(from), static_cast<size_t>(to - from)));
-    next_ += static_cast<size_t>(to - from);
+    size_t count = filled_ - next_;
+    if (const void* cr = std::memchr(from, '\r', count)) {
+      count = static_cast<size_t>(static_cast<const uint8_t*>(cr) - from);
+    }
+    if (const void* end = std::memchr(from, kEndOfText, count)) {
+      count = static_cast<size_t>(static_cast<const uint8_t*>(end) - from);
+    }
+    line.Append(std::string_view(reinterpret_cast<const char*>(from), count));
+    next_ += count;
   }
   if (c == '\r') {
     Take();

@@ -79,7 +79,10 @@ void TestResourceFile(Host& host, const Text& trevicDirectory, const Text& name)
 // `added`, a line to add after them unless it is empty.
 bool WriteConfig(Host& host, const Text& path, const std::vector<Text>& hostLines,
                  std::string_view added) {
+  size_t size = added.size() + 2;
+  for (const Text& line : hostLines) size += line.length() + 2;
   std::string text;
+  text.reserve(size);
   for (const Text& line : hostLines) {
     text += line.view();
     text += "\r\n";
@@ -107,6 +110,7 @@ void WarnUnlessConfirmed(Host& host, bool confirmed) {
 std::vector<Text> ReadConfig(Host& host, FileSystem::Handle handle, const Text& key,
                              bool& registered) {
   std::vector<Text> lines;
+  lines.reserve(kMaxConfigLines);
   DosTextReader config(host.files, handle);
   registered = false;
   while (!config.AtEnd()) {

@@ -119,6 +119,10 @@ TEST_F(QvenrolRun, AddsToAnExistingConfigurationUnderTheDosTextRules) {
        "a.res\r\n\x1A"
        "b.res\r\n",
        "a.res\r\n"},
+      {"0x1A inside a line ends it and the text",
+       "a.res\r\nb.res\x1A"
+       "c.res\r\nd.res\r\n",
+       "a.res\r\nb.res\r\n"},
       {"other spelling of the same name", ".\\extra.res\r\n", ".\\extra.res\r\n"},
   };
   for (const Case& c : cases) {
