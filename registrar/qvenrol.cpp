@@ -1,5 +1,6 @@
 #include "registrar/qvenrol.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "common/strings.h"
 #include "glossary/resource_config.h"
 #include "glossary/resource_file.h"
+#include "platform/ascii.h"
 #include "platform/code_page.h"
 #include "platform/dos_error.h"
 #include "platform/message_text.h"
@@ -104,6 +106,12 @@ void WarnUnlessConfirmed(Host& host, bool confirmed) {
   }
 }
 
+// Whether `key` is the upper case of `name`, compared where both lie.
+bool IsKeyOf(const Text& name, const Text& key) {
+  return std::equal(name.view().begin(), name.view().end(), key.view().begin(), key.view().end(),
+                    [](char n, char k) { return AsciiUpper(n) == k; });
+}
+
 // The lines of an existing configuration file, as the file holds them in the
 // host's character set, and whether one of them registers `key`. Ends the run
 // when the file cannot be read or is too long.
@@ -119,7 +127,7 @@ std::vector<Text> ReadConfig(Host& host, FileSystem::Handle handle, const Text& 
       Fail(messages::kTooLong);
     }
     lines.push_back(config.ReadLine());
-    if (UpperCase(RegisteredHostName(lines.back())) == key) registered = true;
+    if (IsKeyOf(RegisteredHostName(lines.back()), key)) registered = true;
   }
   if (config.Failure() != kDosOk) {
     host.files.Close(handle);
