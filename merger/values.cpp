@@ -35,6 +35,35 @@ void SetRealMantissa(SixByteReal& real, uint64_t bits) {
   }
 }
 
+// Copies a string of up to 255 characters by fixed-size moves, sixteen bytes
+// at a time and the last sixteen overlapping the ones before (eight or four
+// for a shorter one): a memcpy of a length known to be below 256 becomes a
+// string move instruction, which is slow to start, and a loop the compiler
+// vectorizes ends in a byte at a time (QVFUSE's joins of comments took 4 %
+// more of its instructions with it). Gives the byte behind the copy.
+template <size_t kSize>
+void MoveFixed(uint8_t* to, const char* from) {
+  std::memcpy(to, from, kSize);
+}
+
+uint8_t* CopyChars(uint8_t* to, std::string_view chars) {
+  const char* from = chars.data();
+  size_t n = chars.size();
+  if (n >= 16) {
+    for (size_t i = 0; i + 16 < n; i += 16) MoveFixed<16>(to + i, from + i);
+    MoveFixed<16>(to + n - 16, from + n - 16);
+  } else if (n >= 8) {
+    MoveFixed<8>(to, from);
+    MoveFixed<8>(to + n - 8, from + n - 8);
+  } else if (n >= 4) {
+    MoveFixed<4>(to, from);
+    MoveFixed<4>(to + n - 4, from + n - 4);
+  } else {
+    for (size_t i = 0; i < n; ++i) to[i] = static_cast<uint8_t>(from[i]);
+  }
+  return to + n;
+}
+
 Text NumberText(std::string_view digits) {
   Text text(digits);
   if (!text.empty() && text[0] == ' ') text.DropFront(1);
@@ -240,13 +269,10 @@ void ValueSet::SetString(uint32_t index, std::string_view front, std::string_vie
     copy = static_cast<HeapText>(heap_.Allocate(length + 1));
     if (copy == nullptr) return;
     copy[0] = static_cast<uint8_t>(length);
-    // Copied by loops that the compiler vectorizes: a memcpy of a length known
-    // to be below 256 becomes a string move instruction, which is slow to start
-    // (QVFUSE's joins of comments took 2 % more of its time with it).
-    std::copy(front.begin(), front.end(), copy + 1);
+    uint8_t* end = CopyChars(copy + 1, front);
     if (!back.empty()) {
-      copy[1 + front.size()] = ' ';
-      std::copy(back.begin(), back.end(), copy + 2 + front.size());
+      *end = ' ';
+      CopyChars(end + 1, back);
     }
   }
   DropString(index);
