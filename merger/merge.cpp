@@ -18,11 +18,28 @@ constexpr std::string_view kCommentName = "COMMENT";
 // A body follows its record's header, so none lies at 0.
 constexpr int32_t kNoBody = 0;
 
-// The place of a merged kind and an id in a file's index, or -1 for an id
-// that pass 2 never looks up.
-int IndexSlot(const RecordKind& row, int16_t id) {
-  if (id < 0 || id >= kLookedUpIds) return -1;
-  return row.indexSlot * kLookedUpIds + id;
+// The number of ids that pass 2 looks up of each merged kind, from 0: those
+// that a kind merged by fields merges, for its property records too, and the
+// one record (id 0) of entries by owner. A file's index keeps those alone:
+// planets and their properties take half the room of ships.
+std::vector<int32_t> LookedUpIds(RecordKinds kinds, int mergedKinds) {
+  std::vector<int32_t> ids(static_cast<size_t>(mergedKinds), 0);
+  auto include = [&](const RecordKind& row, int32_t count) {
+    int32_t& own = ids[static_cast<size_t>(row.indexSlot)];
+    own = std::max(own, count);
+  };
+  for (const RecordKind& row : kinds) {
+    if (row.role != RecordRole::kMerged) continue;
+    const MergeStrategy& merge = *row.merge;
+    if (merge.form == MergeForm::kFields) {
+      include(row, merge.lastId + 1);
+      const RecordKind* properties = FindRecordKind(kinds, merge.propertyKind);
+      if (properties != nullptr) include(*properties, merge.lastId + 1);
+    } else if (merge.form == MergeForm::kOwnerEntries) {
+      include(row, 1);
+    }
+  }
+  return ids;
 }
 
 // "An empty text occurs in no text and no text occurs in an empty one."
@@ -74,17 +91,30 @@ Merge::Merge(RunState& state, int fileCount, RecordKinds kinds)
       fileCount_(fileCount),
       kinds_(kinds),
       mergedKinds_(MergedKindCount(kinds)),
+      indexParts_(static_cast<size_t>(mergedKinds_)),
       files_(static_cast<size_t>(fileCount)),
       heldIds_(static_cast<size_t>(mergedKinds_)),
       planetNames_(state.host.heap),
       shipNames_(state.host.heap),
       mergedValues_(state.host.heap),
       fileValues_(state.host.heap) {
+  int32_t size = 0;
+  std::vector<int32_t> ids = LookedUpIds(kinds_, mergedKinds_);
+  for (size_t slot = 0; slot < indexParts_.size(); ++slot) {
+    indexParts_[slot] = {size, ids[slot]};
+    size += ids[slot];
+  }
   // All kNoBody, zeroed as one block: a fill element by element cost more
   // than the merge of a small file in the checked builds.
   for (FileState& file : files_) {
-    file.index = std::make_unique<int32_t[]>(static_cast<size_t>(mergedKinds_) * kLookedUpIds);
+    file.index = std::make_unique<int32_t[]>(static_cast<size_t>(size));
   }
+}
+
+int Merge::IndexSlot(const RecordKind& row, int16_t id) const {
+  const IndexPart& part = indexParts_[static_cast<size_t>(row.indexSlot)];
+  if (id < 0 || id >= part.ids) return -1;
+  return part.start + id;
 }
 
 // Pass 1.

@@ -43,7 +43,7 @@ class Merge {
   struct FileState {
     // The body position of the last record of each indexed kind and id (0
     // for none): what a walk of the record index from its newest entry finds
-    // first. Pass 2 looks up ids 0 to 999 only, so only those are kept.
+    // first. Only the ids that pass 2 looks up are kept (see IndexPart).
     std::unique_ptr<int32_t[]> index;
     std::vector<uint16_t> planetNames;  // name maps: file index -> merged index
     std::vector<uint16_t> shipNames;
@@ -57,6 +57,16 @@ class Merge {
     uint32_t end = 0;
   };
   static MapReach ReachOf(const std::vector<uint16_t>& map, int32_t comment);
+
+  // The part of a file's index that holds a merged kind: the ids pass 2 looks
+  // up of it are 0 to ids - 1, at start + id.
+  struct IndexPart {
+    int32_t start = 0;
+    int32_t ids = 0;
+  };
+  // The place of a merged kind and an id in a file's index, or -1 for an id
+  // that pass 2 never looks up.
+  int IndexSlot(const RecordKind& row, int16_t id) const;
 
   ReadAheadStream& Input(int file) { return *state_.inputs[static_cast<size_t>(file)].stream; }
   int Race(int file) const { return state_.settings.races[static_cast<size_t>(file)]; }
@@ -93,6 +103,7 @@ class Merge {
   int fileCount_;
   RecordKinds kinds_;
   int mergedKinds_;
+  std::vector<IndexPart> indexParts_;  // per merged kind
   std::vector<FileState> files_;
   // Per file, of its planet and its ship name map, made as pass 2 begins.
   std::vector<MapReach> planetReach_;

@@ -89,7 +89,7 @@ struct RecordKind {
   const MergeStrategy* merge = &kNoMerge;  // merged kinds only
 };
 
-// Pass 2 looks up ids 0 to 999: the index keeps those.
+// Pass 2 looks up ids 0 to 999 at most: a file's index keeps those it does.
 inline constexpr int kLookedUpIds = kShipCount + 1;
 
 inline constexpr MergeStrategy kPlanetMerge{.form = MergeForm::kFields,
