@@ -148,26 +148,29 @@ PropertyValue ValueOfSlot(const uint8_t* slot) {
 bool FindHeldStrings(std::span<const uint8_t> held, uint32_t n, std::span<const uint32_t> wanted,
                      std::vector<size_t>& at) {
   if (at.size() != wanted.size()) at.resize(wanted.size());
-  for (size_t& offset : at) offset = 0;
   size_t size = n * kSlotSize;
   if (held.size() < size) return false;
   // The walk keeps its figures in pointers and locals, and looks at the wanted
-  // slots only at string slots.
+  // slots only at string slots; each wanted slot's offset is written once, as
+  // the walk passes it (0 for those it passes without a string).
   const uint8_t* bytes = held.data();
   const uint8_t* end = bytes + held.size();
   const uint8_t* next = bytes + size;  // where the next string starts
   const uint32_t* want = wanted.data();
   const uint32_t* lastWant = want + wanted.size();
-  for (const uint8_t* slot = bytes; slot < bytes + size; slot += kSlotSize) {
+  size_t* offset = at.data();
+  uint32_t index = 0;
+  for (const uint8_t* slot = bytes; slot < bytes + size; slot += kSlotSize, ++index) {
     if (GetU16(slot) != kTagString || GetU32(slot + kSlotDataOffset) == 0) continue;
     if (next >= end || next[0] >= end - next) return false;  // its characters run past
-    auto index = static_cast<uint32_t>((slot - bytes) / kSlotSize);
-    while (want < lastWant && *want < index) ++want;
+    for (; want < lastWant && *want < index; ++want) *offset++ = 0;
     if (want < lastWant && *want == index) {
-      at[static_cast<size_t>(want - wanted.data())] = static_cast<size_t>(next - bytes);
+      *offset++ = static_cast<size_t>(next - bytes);
+      ++want;
     }
     next += size_t{1} + next[0];
   }
+  for (; want < lastWant; ++want) *offset++ = 0;
   return true;
 }
 
