@@ -449,16 +449,17 @@ int PosixFileSystem::Close(Handle handle) {
   return kDosOk;
 }
 
+// One read: a regular file delivers fewer bytes than asked only at its end,
+// and ReadFully asks again for what a short read left, so a second read here
+// would only find the end once more.
 int PosixFileSystem::Read(Handle handle, void* buffer, size_t count, size_t& done) {
   done = 0;
-  auto* bytes = static_cast<uint8_t*>(buffer);
-  while (done < count) {
-    ssize_t n = ::read(handle, bytes + done, count - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno == EIO ? kDosReadFault : DosErrorFromErrno(errno, "");
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-  }
+  ssize_t n;
+  do {
+    n = ::read(handle, buffer, count);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return errno == EIO ? kDosReadFault : DosErrorFromErrno(errno, "");
+  done = static_cast<size_t>(n);
   return kDosOk;
 }
 
