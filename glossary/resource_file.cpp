@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <limits>
 
 #include "platform/little_endian.h"
@@ -36,7 +35,7 @@ std::unique_ptr<ResourceFile> ResourceFile::Init(Heap& heap, std::unique_ptr<Str
   if (count > 0) {
     file->directory = static_cast<uint8_t*>(heap.Allocate(bytes));
     if (file->directory == nullptr) return nullptr;
-    std::memset(file->directory, 0, bytes);
+    // ReadBlock fills the whole directory: with zeros when it is cut short.
     file->stream->Seek(GetS32(header + kResourceDirectoryOffset));
     file->stream->ReadBlock(file->directory, static_cast<uint16_t>(bytes));
   }
