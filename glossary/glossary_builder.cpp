@@ -1,7 +1,8 @@
 #include "glossary/glossary_builder.h"
 
 #include <algorithm>
-#include <bitset>
+#include <array>
+#include <bit>
 #include <string>
 #include <vector>
 
@@ -44,11 +45,10 @@ class Glossary {
   void WriteTreeEntry() {
     output_.Say(". Scanning...\r\n");
     pages_ = {entry_.startPage};
-    listed_.set(PageBit(entry_.startPage));
+    List(entry_.startPage);
     for (size_t i = 0; i < pages_.size(); ++i) ScanPage(pages_[i]);
     output_.Say(". Sorting...\r\n");
-    // No page is listed twice, so any sort gives the same order.
-    std::sort(pages_.begin(), pages_.end());
+    SortPages();
     output_.Say(". Writing...\r\n");
     for (int16_t page : pages_) WritePage(page);
   }
@@ -134,19 +134,42 @@ class Glossary {
   void AddPage(int16_t number) {
     if (pages_.size() >= kMaxListedPages) return;
     if (number < entry_.startPage || number > entry_.lastPage) return;
-    if (listed_.test(PageBit(number))) return;
-    listed_.set(PageBit(number));
+    if (Listed(number)) return;
+    List(number);
     pages_.push_back(number);
   }
 
-  static size_t PageBit(int16_t number) { return static_cast<uint16_t>(number); }
+  // The listed pages, read off their bits in number order: the order a sort
+  // of pages_ gives, since no page is listed twice, without the comparisons.
+  void SortPages() {
+    pages_.clear();
+    constexpr size_t kWords = std::tuple_size_v<decltype(listed_)>;
+    for (size_t i = 0; i < kWords; ++i) {
+      // From the word of -32768 on: the pages below 0 come first.
+      size_t word = (i + kWords / 2) % kWords;
+      for (uint64_t bits = listed_[word]; bits != 0; bits &= bits - 1) {
+        size_t bit = word * 64 + static_cast<size_t>(std::countr_zero(bits));
+        pages_.push_back(static_cast<int16_t>(static_cast<uint16_t>(bit)));
+      }
+    }
+  }
+
+  bool Listed(int16_t number) const {
+    auto bit = static_cast<uint16_t>(number);
+    return (listed_[bit / 64] >> (bit % 64) & 1) != 0;
+  }
+  void List(int16_t number) {
+    auto bit = static_cast<uint16_t>(number);
+    listed_[bit / 64] |= uint64_t{1} << (bit % 64);
+  }
 
   Host& host_;
   ResourceFile& chain_;
   const MenuEntry& entry_;
   GlossaryOutput& output_;
   std::vector<int16_t> pages_;  // in the order found, until sorted
-  std::bitset<65536> listed_;   // by page number as a 16-bit word: the pages in pages_
+  // A bit for each page number as a 16-bit word: the pages in pages_.
+  std::array<uint64_t, 65536 / 64> listed_{};
 };
 
 }  // namespace

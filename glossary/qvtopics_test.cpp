@@ -147,6 +147,21 @@ TEST_F(QvtopicsRun, TreeEntryTakesItsLastPageAndNothingAfterIt) {
   EXPECT_TRUE(SameBytes("### Start \r\n\r\n### Last\r\n\r\n", File("T.TXT")));
 }
 
+TEST_F(QvtopicsRun, TreeEntrySortsThePagesBelowZeroFirst) {
+  ResourceFileBuilder pages;
+  pages.Add(kMenu, MenuLine(-2, 0, 't', "T.TXT", "tree", 32767) + "\n     ? ")
+      .Add(static_cast<uint16_t>(-2), "m2 " + CrossReference(32767) + CrossReference(1) +
+                                          CrossReference(-1) + CrossReference(0))
+      .Add(static_cast<uint16_t>(-1), "m1")
+      .Add(0, "z")
+      .Add(1, "p1 " + CrossReference(-3))
+      .Add(32767, "top");
+  Put("QV.RES", pages.Build());
+  Run("a\n");
+  EXPECT_TRUE(SameBytes("### m2 \r\n\r\n### m1\r\n\r\n### z\r\n\r\n### p1 \r\n\r\n### top\r\n\r\n",
+                        File("T.TXT")));
+}
+
 // The help pages' own names are code page 437: the output file gets the host
 // spelling of its name, and the console shows it so.
 TEST_F(QvtopicsRun, AnOutputNameInCodePage437GetsItsHostSpelling) {
