@@ -87,15 +87,15 @@ def scenarios():
         Scenario("qvsplit", ["--max"], ["qvsplit", "/t", "."], every, target=1.25),
         # One result file of a real game's size, about 40 KB.
         Scenario("qvsplit-40k", [], ["qvsplit", "10", "."], ["PLAYER10.RST"], target=2.0),
-        Scenario("qvfuse", ["--max"], ["qvfuse", "."], charts, target=3.0),
+        Scenario("qvfuse", ["--max"], ["qvfuse", "."], charts, target=2.75),
         Scenario("qvfuse-m", ["--max"], ["qvfuse", "/m", "."], charts, target=3.0),
         Scenario("qvtopics-tree", ["--pages", "1000"], ["qvtopics"], ["QV.RES"], b"b\n",
-                 register_extra, target=3.0),
+                 register_extra, target=2.5),
         Scenario("qvtopics-index", ["--pages", "1000"], ["qvtopics"], ["QV.RES"], b"a\n",
-                 register_extra, target=3.0),
+                 register_extra, target=2.5),
         # Deleting the files of a whole game; cp copies all of them.
         Scenario("qvclean", ["--max", "--unpacked"],
-                 ["qvclean", "/l", "."] + [str(p) for p in range(1, 12)], None, target=1.3),
+                 ["qvclean", "/l", "."] + [str(p) for p in range(1, 12)], None, target=1.25),
         # QVENROL writes qv-res.cfg beside its own program file: a copy runs in the game.
         Scenario("qvenrol", ["--max", "--full-config"], ["qvenrol", "extra.res", "; benchmark"],
                  ["qv-res.cfg", "extra.res"], local=True, target=2.2),
