@@ -40,6 +40,14 @@ void OnInterrupt(int signal) {
   raise(signal);
 }
 
+// Holds the interrupt signals back until the mask in `before` is set again.
+void HoldInterrupts(sigset_t& before) {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int signal : kSignals) sigaddset(&held, signal);
+  sigprocmask(SIG_BLOCK, &held, &before);
+}
+
 }  // namespace
 
 void RemoveTemporaryFilesOnInterrupt() {
@@ -48,10 +56,8 @@ void RemoveTemporaryFilesOnInterrupt() {
   // puts that back, so the signal stays ignored. The signals wait meanwhile,
   // and one that came while its signal was ignored is dropped as it would
   // have been.
-  sigset_t held, before;
-  sigemptyset(&held);
-  for (int signal : kSignals) sigaddset(&held, signal);
-  sigprocmask(SIG_BLOCK, &held, &before);
+  sigset_t before;
+  HoldInterrupts(before);
   for (int signal : kSignals) {
     struct sigaction action, old;
     std::memset(&action, 0, sizeof action);
@@ -78,10 +84,8 @@ bool CreateNotedTemporaryFile(const HostPathText& path, const std::function<bool
     copy = std::make_unique_for_overwrite<char[]>(path.size() + 1);
     std::memcpy(copy.get(), path.c_str(), path.size() + 1);
   }
-  sigset_t held, before;
-  sigemptyset(&held);
-  for (int signal : kSignals) sigaddset(&held, signal);
-  sigprocmask(SIG_BLOCK, &held, &before);
+  sigset_t before;
+  HoldInterrupts(before);
   bool created = create();
   if (created && copy) {
     for (size_t slot = 0; slot < kSlots; ++slot) {

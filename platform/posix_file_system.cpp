@@ -273,8 +273,7 @@ namespace {
 
 // The host path of `name`; with `search`, components that do not exist under
 // their exact spelling are looked up ignoring case (ResolveHostPath).
-std::string HostPath(std::string_view name, DirectoryNames* names, bool search,
-                     bool* missing = nullptr) {
+std::string HostPath(std::string_view name, DirectoryNames* names, bool search) {
   std::string result;
   bool searching = search;
   size_t start = 0;
@@ -305,9 +304,6 @@ std::string HostPath(std::string_view name, DirectoryNames* names, bool search,
                                                : FirstMatch(ReadDirectory(parent), component);
           if (found.empty()) {
             searching = false;
-            if (last && missing != nullptr && names != nullptr && names->Knows(parent)) {
-              *missing = true;
-            }
           } else {
             result.resize(folder);
             result += found;
@@ -325,8 +321,8 @@ std::string HostPath(std::string_view name, DirectoryNames* names, bool search,
 
 }  // namespace
 
-std::string ResolveHostPath(std::string_view name, DirectoryNames* names, bool* missing) {
-  return HostPath(name, names, true, missing);
+std::string ResolveHostPath(std::string_view name, DirectoryNames* names) {
+  return HostPath(name, names, true);
 }
 
 std::string ExactHostPath(std::string_view name) { return HostPath(name, nullptr, false); }
@@ -376,9 +372,9 @@ int DosErrorFromErrno(int error, const std::string& hostPath, const DirectoryNam
   }
 }
 
-std::string PosixFileSystem::Resolve(std::string_view name, bool* missing) {
-  if (IsAscii(name)) return ResolveHostPath(name, &names_, missing);
-  return ResolveHostPath(HostFromDos(name), &names_, missing);
+std::string PosixFileSystem::Resolve(std::string_view name) {
+  if (IsAscii(name)) return ResolveHostPath(name, &names_);
+  return ResolveHostPath(HostFromDos(name), &names_);
 }
 
 // A name spelt as on disk needs no look-up. When the names of its folder are

@@ -125,7 +125,7 @@ class PosixFileSystem : public FileSystem {
   ~PosixFileSystem() override;
 
  private:
-  std::string Resolve(std::string_view name, bool* missing = nullptr);
+  std::string Resolve(std::string_view name);
   void CloseSyncedDirectory();
   // Runs `operation` (a path to the errno of its failure, or 0) on the host
   // path of `name`, which it leaves in `path`, and gives its result.
@@ -139,12 +139,8 @@ class PosixFileSystem : public FileSystem {
 
 // The host path that a DOS-form name denotes. Components found ignoring case
 // take the spelling on disk; the rest keep the spelling given. Directories
-// are read afresh unless `names` remembers them. `missing`, when given, is set
-// when a directory that `names` has read holds the last component under no
-// spelling at all: the name is known not to exist, and opening, deleting or
-// asking for it needs no system call.
-std::string ResolveHostPath(std::string_view name, DirectoryNames* names = nullptr,
-                            bool* missing = nullptr);
+// are read afresh unless `names` remembers them.
+std::string ResolveHostPath(std::string_view name, DirectoryNames* names = nullptr);
 // The host path of a DOS-form name spelt as given: what ResolveHostPath gives
 // when every component exists under its exact spelling.
 std::string ExactHostPath(std::string_view name);
